@@ -1,0 +1,22 @@
+#include "shell/AppDelegate.h"
+
+#include "store/AppResources.h"
+#include "store/DiagnosticLog.h"
+
+QPointer<AppDelegate> AppDelegate::s_shared;
+
+AppDelegate::AppDelegate() = default;
+AppDelegate::~AppDelegate() = default;
+
+AppDelegate* AppDelegate::shared() { return s_shared.data(); }
+
+void AppDelegate::applicationDidFinishLaunching() {
+    s_shared = this;
+    DiagnosticLog::shared().append(QStringLiteral("Pinwhistle starting up"), QStringLiteral("app"));
+    AppResources::logBundleSnapshot();
+}
+
+void AppDelegate::applicationWillTerminate() {
+    DiagnosticLog::shared().append(QStringLiteral("Pinwhistle shutting down"),
+                                   QStringLiteral("app"));
+}

@@ -1,0 +1,38 @@
+# pw_add_library(NAME <target> SOURCES ... LIBS ...)
+# One static library per subsystem folder; headers are included as "sub/Header.h".
+function(pw_add_library)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_library(${A_NAME} STATIC ${A_SOURCES})
+  target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR}/Pinwhistle)
+  target_link_libraries(${A_NAME} PUBLIC ${A_LIBS})
+endfunction()
+
+# pw_add_test(NAME <target> SOURCES ... LIBS ... [GUI] [LABELS ...])
+# GUI links the QApplication test main (offscreen unless QT_QPA_PLATFORM says otherwise).
+function(pw_add_test)
+  cmake_parse_arguments(A "GUI" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  if(A_GUI)
+    target_link_libraries(${A_NAME} PRIVATE pw_testmain_gui ${A_LIBS})
+  else()
+    target_link_libraries(${A_NAME} PRIVATE pw_testmain ${A_LIBS})
+  endif()
+  target_compile_definitions(${A_NAME} PRIVATE
+    PW_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    PW_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    PW_APP_PATH="$<TARGET_FILE_DIR:Pinwhistle>/Pinwhistle")
+  set(labels ${A_LABELS})
+  if(NOT labels)
+    set(labels unit)
+  endif()
+  gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30
+    PROPERTIES LABELS "${labels}" TIMEOUT 120)
+endfunction()
+
+# pw_add_bench(NAME <target> SOURCES ... LIBS ...): built, never run by ctest.
+function(pw_add_bench)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_link_libraries(${A_NAME} PRIVATE benchmark::benchmark ${A_LIBS})
+  target_compile_definitions(${A_NAME} PRIVATE PW_APP_PATH="$<TARGET_FILE_DIR:Pinwhistle>/Pinwhistle")
+endfunction()

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <chrono>
+
+// Runs the real Pinwhistle executable for an end-to-end test, against a temporary home with
+// its own settings file and vault. Nothing it starts outlives it: the destructor stops the app.
+class AppProcess {
+public:
+    AppProcess();
+    ~AppProcess();
+    AppProcess(const AppProcess&) = delete;
+    AppProcess& operator=(const AppProcess&) = delete;
+
+    static QString executablePath();
+    // The command-line name: the `pinwhistle` symlink beside the app.
+    static QString cliPath();
+    static bool hasDisplay();
+
+    QString rootPath() const { return m_root.path(); }
+    QString homePath() const;
+    QString vaultPath() const;
+    QString settingsPath() const;
+    QProcessEnvironment environment() const;
+
+    // Written into the app's settings file; call before start().
+    void setSetting(const QString& key, const QVariant& value);
+
+    bool start(const QStringList& arguments = {});
+    bool isRunning() const;
+    qint64 pid() const;
+
+    // Waits (bounded) until a line of standard output matches.
+    bool waitForLogLine(const QRegularExpression& pattern,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    QString log();
+    QString errors();
+
+    // `import -window root`, bounded by a timeout.
+    bool screenshot(const QString& pngPath) const;
+
+    // SIGTERM, then SIGKILL after `grace`; returns the exit code, or -1 after a crash or a kill.
+    int stop(std::chrono::milliseconds grace = std::chrono::seconds(5));
+
+    struct Result {
+        int exitCode = -1;
+        QByteArray out;
+        QByteArray err;
+    };
+    // Runs the command line (the `pinwhistle` name) with this home's environment.
+    Result runCli(const QStringList& arguments, const QByteArray& input = {},
+                  std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+
+private:
+    void drain();
+
+    QTemporaryDir m_root;
+    QProcess m_process;
+    QByteArray m_out;
+    QByteArray m_err;
+    bool m_started = false;
+};

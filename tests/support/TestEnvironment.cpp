@@ -1,0 +1,100 @@
+#include "support/TestEnvironment.h"
+
+#include "store/AppSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace TestEnvironment {
+namespace {
+
+struct Expectation {
+    QRegularExpression pattern;
+    int seen = 0;
+    bool active = true;
+};
+
+QMutex expectationsMutex;
+std::vector<Expectation>& expectations() {
+    static std::vector<Expectation> list;
+    return list;
+}
+
+QtMessageHandler previousHandler = nullptr;
+
+void handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
+        bool expected = false;
+        {
+            QMutexLocker lock(&expectationsMutex);
+            for (Expectation& e : expectations()) {
+                if (e.active && e.pattern.match(message).hasMatch()) {
+                    ++e.seen;
+                    expected = true;
+                    break;
+                }
+            }
+        }
+        if (!expected) {
+            // Failures are recorded on the thread that runs the test.
+            const std::string text = message.toStdString();
+            if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                ADD_FAILURE() << "unexpected Qt warning: " << text;
+            else
+                std::fprintf(stderr, "unexpected Qt warning off the main thread: %s\n",
+                             text.c_str());
+        }
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+} // namespace
+
+QString homePath() { return qEnvironmentVariable("HOME"); }
+
+void installMessageHandler() { previousHandler = qInstallMessageHandler(handler); }
+
+ExpectedWarning::ExpectedWarning(const QString& pattern) {
+    QMutexLocker lock(&expectationsMutex);
+    expectations().push_back(Expectation{QRegularExpression(pattern), 0, true});
+    m_index = int(expectations().size()) - 1;
+}
+
+ExpectedWarning::~ExpectedWarning() {
+    QMutexLocker lock(&expectationsMutex);
+    expectations()[std::size_t(m_index)].active = false;
+}
+
+int ExpectedWarning::seen() const {
+    QMutexLocker lock(&expectationsMutex);
+    return expectations()[std::size_t(m_index)].seen;
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeout.count())
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+} // namespace TestEnvironment
+
+ScopedSettingsFile::ScopedSettingsFile() {
+    m_path = QDir(m_dir.path()).filePath(QStringLiteral("Pinwhistle.conf"));
+    AppSettings::useFile(m_path);
+}
+
+ScopedSettingsFile::~ScopedSettingsFile() { AppSettings::useDefaultFile(); }
