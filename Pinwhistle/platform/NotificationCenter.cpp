@@ -24,7 +24,9 @@ NotificationCenter::Token& NotificationCenter::Token::operator=(Token&& other) n
     return *this;
 }
 
-NotificationCenter::Token::~Token() { reset(); }
+NotificationCenter::Token::~Token() {
+    reset();
+}
 
 void NotificationCenter::Token::reset() {
     if (m_center && m_id)
@@ -45,7 +47,9 @@ NotificationCenter::Token NotificationCenter::addObserver(const QString& name,
     return Token(this, id);
 }
 
-void NotificationCenter::remove(quint64 id) { m_observers.remove(id); }
+void NotificationCenter::remove(quint64 id) {
+    m_observers.remove(id);
+}
 
 void NotificationCenter::post(const QString& name, const QString& object,
                               const QVariantMap& userInfo) {

@@ -67,7 +67,9 @@ public:
 
     private:
         friend class NotificationCenter;
-        Token(NotificationCenter* center, quint64 id) : m_center(center), m_id(id) {}
+        Token(NotificationCenter* center, quint64 id)
+            : m_center(center)
+            , m_id(id) {}
         NotificationCenter* m_center = nullptr;
         quint64 m_id = 0;
     };

@@ -24,8 +24,8 @@ void onTermination(std::function<void(int signal)> handler) {
             return;
         ::fcntl(pipeFds[1], F_SETFL, O_NONBLOCK);
     }
-    auto* notifier = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read,
-                                         QCoreApplication::instance());
+    auto* notifier =
+        new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier,
                      [handler = std::move(handler)] {
                          unsigned char byte = 0;

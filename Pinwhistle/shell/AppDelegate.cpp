@@ -8,7 +8,9 @@ QPointer<AppDelegate> AppDelegate::s_shared;
 AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate() = default;
 
-AppDelegate* AppDelegate::shared() { return s_shared.data(); }
+AppDelegate* AppDelegate::shared() {
+    return s_shared.data();
+}
 
 void AppDelegate::applicationDidFinishLaunching() {
     s_shared = this;
@@ -18,5 +20,12 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::applicationWillTerminate() {
     DiagnosticLog::shared().append(QStringLiteral("Pinwhistle shutting down"),
+                                   QStringLiteral("app"));
+}
+
+void AppDelegate::handleURL(const QUrl& url) {
+    if (!url.isValid() || url.scheme() != QLatin1String("pinwhistle"))
+        return;
+    DiagnosticLog::shared().append(QStringLiteral("URL received: ") + url.toString(),
                                    QStringLiteral("app"));
 }

@@ -23,7 +23,8 @@ Paths overridePaths;
 QString executableDir() {
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath())
+        .absolutePath();
 }
 
 // The module bundle is searched beside the executable and beside its canonical location, so
@@ -49,7 +50,8 @@ const std::optional<QString>& defaultModuleBundle() {
 std::optional<QString> fileIn(const QString& bundle, const QString& name, const QString& ext) {
     if (bundle.isEmpty())
         return std::nullopt;
-    const QString file = QDir(bundle).filePath(ext.isEmpty() ? name : name + QLatin1Char('.') + ext);
+    const QString file =
+        QDir(bundle).filePath(ext.isEmpty() ? name : name + QLatin1Char('.') + ext);
     if (QFileInfo(file).isFile())
         return QFileInfo(file).absoluteFilePath();
     return std::nullopt;

@@ -8,19 +8,45 @@
 
 QString rawValue(SettingsKey key) {
     static const char* const names[settingsKeyCount] = {
-        "vaultPath",          "onboardingCompleted",  "defaultNoteColor",
-        "defaultNoteOpacity", "defaultNoteSize",      "defaultAllSpaces",
-        "soundEnabled",       "showTrigger",          "showFormatToolbar",
-        "snapEnabled",        "snapDistance",         "inverseGroupDrag",
-        "focusOnHover",       "windowTransparency",   "editorFont",
-        "codeFont",           "editorFontSize",       "editorLineSpacing",
-        "appAccentColor",     "paletteOpensMinimal",  "paletteScale",
-        "triggerAction",      "triggerDoubleAction",  "triggerX",
-        "triggerY",           "launchAtLogin",        "hotkeyKeyCode",
-        "hotkeyModifiers",    "hideHotkeyKeyCode",    "hideHotkeyModifiers",
-        "pasteHotkeyKeyCode", "pasteHotkeyModifiers", "newNoteHotkeyKeyCode",
-        "newNoteHotkeyModifiers", "alarmHaloStyle",   "tutorialStep",
-        "tutorialNote1",      "tutorialNote2",        "tutorialNotesCreated",
+        "vaultPath",
+        "onboardingCompleted",
+        "defaultNoteColor",
+        "defaultNoteOpacity",
+        "defaultNoteSize",
+        "defaultAllSpaces",
+        "soundEnabled",
+        "showTrigger",
+        "showFormatToolbar",
+        "snapEnabled",
+        "snapDistance",
+        "inverseGroupDrag",
+        "focusOnHover",
+        "windowTransparency",
+        "editorFont",
+        "codeFont",
+        "editorFontSize",
+        "editorLineSpacing",
+        "appAccentColor",
+        "paletteOpensMinimal",
+        "paletteScale",
+        "triggerAction",
+        "triggerDoubleAction",
+        "triggerX",
+        "triggerY",
+        "launchAtLogin",
+        "hotkeyKeyCode",
+        "hotkeyModifiers",
+        "hideHotkeyKeyCode",
+        "hideHotkeyModifiers",
+        "pasteHotkeyKeyCode",
+        "pasteHotkeyModifiers",
+        "newNoteHotkeyKeyCode",
+        "newNoteHotkeyModifiers",
+        "alarmHaloStyle",
+        "tutorialStep",
+        "tutorialNote1",
+        "tutorialNote2",
+        "tutorialNotesCreated",
         "aboutMusicMuted",
     };
     return QString::fromLatin1(names[int(key)]);
@@ -56,27 +82,41 @@ void useFile(const QString& iniPath) {
     overrideFile = iniPath;
 }
 
-void useDefaultFile() { useFile(QString()); }
+void useDefaultFile() {
+    useFile(QString());
+}
 
-QString fileName() { return store()->fileName(); }
+QString fileName() {
+    return store()->fileName();
+}
 
-QVariant value(const QString& key) { return store()->value(key); }
-QVariant value(SettingsKey key) { return value(rawValue(key)); }
-bool contains(SettingsKey key) { return store()->contains(rawValue(key)); }
+QVariant value(const QString& key) {
+    return store()->value(key);
+}
+QVariant value(SettingsKey key) {
+    return value(rawValue(key));
+}
+bool contains(SettingsKey key) {
+    return store()->contains(rawValue(key));
+}
 
 void setValue(const QString& key, const QVariant& v) {
     auto s = store();
     s->setValue(key, v);
     s->sync();
 }
-void setValue(SettingsKey key, const QVariant& v) { setValue(rawValue(key), v); }
+void setValue(SettingsKey key, const QVariant& v) {
+    setValue(rawValue(key), v);
+}
 
 void remove(const QString& key) {
     auto s = store();
     s->remove(key);
     s->sync();
 }
-void remove(SettingsKey key) { remove(rawValue(key)); }
+void remove(SettingsKey key) {
+    remove(rawValue(key));
+}
 
 // The INI file keeps every value as text, so a Boolean or a number written earlier comes back
 // as a string; these read such text as what it was written as.
@@ -125,10 +165,16 @@ std::optional<double> numberValue(const QVariant& v) {
 bool boolean(const QString& key, bool defaultValue) {
     return boolValue(value(key)).value_or(defaultValue);
 }
-bool boolean(SettingsKey key, bool defaultValue) { return boolean(rawValue(key), defaultValue); }
+bool boolean(SettingsKey key, bool defaultValue) {
+    return boolean(rawValue(key), defaultValue);
+}
 
-std::optional<double> number(SettingsKey key) { return numberValue(value(key)); }
-double number(SettingsKey key, double defaultValue) { return number(key).value_or(defaultValue); }
+std::optional<double> number(SettingsKey key) {
+    return numberValue(value(key));
+}
+double number(SettingsKey key, double defaultValue) {
+    return number(key).value_or(defaultValue);
+}
 
 int integer(SettingsKey key, int defaultValue) {
     const std::optional<double> d = number(key);
@@ -144,56 +190,90 @@ QString string(SettingsKey key, const QString& defaultValue) {
     return v.toString();
 }
 
-bool boolDefaultingTrue(SettingsKey key) { return boolean(key, true); }
-double defaultNoteOpacity() { return number(SettingsKey::defaultNoteOpacity, 0.85); }
-double editorLineSpacing() { return number(SettingsKey::editorLineSpacing, 4); }
+bool boolDefaultingTrue(SettingsKey key) {
+    return boolean(key, true);
+}
+double defaultNoteOpacity() {
+    return number(SettingsKey::defaultNoteOpacity, 0.85);
+}
+double editorLineSpacing() {
+    return number(SettingsKey::editorLineSpacing, 4);
+}
 
-QString vaultPath() { return string(SettingsKey::vaultPath); }
+QString vaultPath() {
+    return string(SettingsKey::vaultPath);
+}
 QString defaultNoteColorName() {
     return string(SettingsKey::defaultNoteColor, QStringLiteral("yellow"));
 }
-QString defaultNoteSize() { return string(SettingsKey::defaultNoteSize, QStringLiteral("280x200")); }
+QString defaultNoteSize() {
+    return string(SettingsKey::defaultNoteSize, QStringLiteral("280x200"));
+}
 
 double snapDistance() {
     const double d = number(SettingsKey::snapDistance, 14);
     return d == 0 ? 14 : d;
 }
-double editorFontSize() { return number(SettingsKey::editorFontSize, 12); }
-QString editorFont() { return string(SettingsKey::editorFont, QStringLiteral("System")); }
-QString codeFont() { return string(SettingsKey::codeFont, QStringLiteral("System")); }
-double paletteScale() { return number(SettingsKey::paletteScale, 1.0); }
-QString triggerAction() { return string(SettingsKey::triggerAction, QStringLiteral("toggle")); }
+double editorFontSize() {
+    return number(SettingsKey::editorFontSize, 12);
+}
+QString editorFont() {
+    return string(SettingsKey::editorFont, QStringLiteral("System"));
+}
+QString codeFont() {
+    return string(SettingsKey::codeFont, QStringLiteral("System"));
+}
+double paletteScale() {
+    return number(SettingsKey::paletteScale, 1.0);
+}
+QString triggerAction() {
+    return string(SettingsKey::triggerAction, QStringLiteral("toggle"));
+}
 QString triggerDoubleAction() {
     return string(SettingsKey::triggerDoubleAction, QStringLiteral("none"));
 }
-int tutorialStep() { return integer(SettingsKey::tutorialStep, 0); }
+int tutorialStep() {
+    return integer(SettingsKey::tutorialStep, 0);
+}
 
 SettingsKey keyCodeKey(Hotkey which) {
     switch (which) {
-    case Hotkey::palette: return SettingsKey::hotkeyKeyCode;
-    case Hotkey::newNote: return SettingsKey::newNoteHotkeyKeyCode;
-    case Hotkey::paste: return SettingsKey::pasteHotkeyKeyCode;
-    case Hotkey::hide: return SettingsKey::hideHotkeyKeyCode;
+    case Hotkey::palette:
+        return SettingsKey::hotkeyKeyCode;
+    case Hotkey::newNote:
+        return SettingsKey::newNoteHotkeyKeyCode;
+    case Hotkey::paste:
+        return SettingsKey::pasteHotkeyKeyCode;
+    case Hotkey::hide:
+        return SettingsKey::hideHotkeyKeyCode;
     }
     return SettingsKey::hotkeyKeyCode;
 }
 
 SettingsKey modifiersKey(Hotkey which) {
     switch (which) {
-    case Hotkey::palette: return SettingsKey::hotkeyModifiers;
-    case Hotkey::newNote: return SettingsKey::newNoteHotkeyModifiers;
-    case Hotkey::paste: return SettingsKey::pasteHotkeyModifiers;
-    case Hotkey::hide: return SettingsKey::hideHotkeyModifiers;
+    case Hotkey::palette:
+        return SettingsKey::hotkeyModifiers;
+    case Hotkey::newNote:
+        return SettingsKey::newNoteHotkeyModifiers;
+    case Hotkey::paste:
+        return SettingsKey::pasteHotkeyModifiers;
+    case Hotkey::hide:
+        return SettingsKey::hideHotkeyModifiers;
     }
     return SettingsKey::hotkeyModifiers;
 }
 
 HotkeyCombo defaultHotkey(Hotkey which) {
     switch (which) {
-    case Hotkey::palette: return {49, 0x80000};
-    case Hotkey::newNote: return {45, 0xC0000};
-    case Hotkey::paste: return {9, 0xC0000};
-    case Hotkey::hide: return {4, 0xC0000};
+    case Hotkey::palette:
+        return {49, 0x80000};
+    case Hotkey::newNote:
+        return {45, 0xC0000};
+    case Hotkey::paste:
+        return {9, 0xC0000};
+    case Hotkey::hide:
+        return {4, 0xC0000};
     }
     return {};
 }

@@ -58,11 +58,11 @@ double editorLineSpacing();
 QString vaultPath();
 QString defaultNoteColorName(); // the stored name; the note model maps unknown names to yellow
 QString defaultNoteSize();
-double snapDistance();    // 14 when absent or stored as 0
-double editorFontSize();  // 12
-QString editorFont();     // "System"
-QString codeFont();       // "System"
-double paletteScale();    // 1.0
+double snapDistance();         // 14 when absent or stored as 0
+double editorFontSize();       // 12
+QString editorFont();          // "System"
+QString codeFont();            // "System"
+double paletteScale();         // 1.0
 QString triggerAction();       // "toggle"
 QString triggerDoubleAction(); // "none"
 int tutorialStep();

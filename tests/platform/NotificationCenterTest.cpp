@@ -57,7 +57,8 @@ TEST(NotificationCenterTest, AnObserverMayRemoveAnotherWhileBeingCalled) {
     NotificationCenter center;
     NotificationCenter::Token second;
     int secondCalls = 0;
-    auto first = center.addObserver(QStringLiteral("X"), [&](const Notification&) { second.reset(); });
+    auto first =
+        center.addObserver(QStringLiteral("X"), [&](const Notification&) { second.reset(); });
     second = center.addObserver(QStringLiteral("X"), [&](const Notification&) { ++secondCalls; });
     center.post(QStringLiteral("X"));
     EXPECT_EQ(secondCalls, 0);

@@ -57,8 +57,10 @@ TEST_F(AppResourcesTest, ModuleBundleFallbackLogsOnEveryLookup) {
         const auto found = AppResources::url(QStringLiteral("click"), QStringLiteral("wav"));
         ASSERT_TRUE(found.has_value());
         EXPECT_EQ(*found, moduleBundle + QStringLiteral("/click.wav"));
-        EXPECT_TRUE(lastLine().contains(QStringLiteral("[resource] click.wav fell back to the module "
-                                                       "resource bundle: ") + *found))
+        EXPECT_TRUE(
+            lastLine().contains(QStringLiteral("[resource] click.wav fell back to the module "
+                                               "resource bundle: ") +
+                                *found))
             << lastLine().toStdString();
     }
 }
@@ -82,15 +84,18 @@ TEST_F(AppResourcesTest, BundleSnapshotNamesTheBundleAndTheSounds) {
     const QStringList lines = DiagnosticLog::shared().snapshot().split('\n');
     const int n = int(lines.size());
     ASSERT_GE(n, 4);
-    EXPECT_TRUE(lines[n - 4].endsWith(QStringLiteral("[bundle] Bundle.main.bundleURL = ") + mainBundle));
+    EXPECT_TRUE(
+        lines[n - 4].endsWith(QStringLiteral("[bundle] Bundle.main.bundleURL = ") + mainBundle));
     EXPECT_TRUE(lines[n - 3].contains(QStringLiteral("alarm.wav not found")));
     EXPECT_TRUE(lines[n - 2].contains(QStringLiteral("click.wav fell back")));
-    EXPECT_TRUE(lines[n - 1].endsWith(QStringLiteral("[resource] sound files: alarm=false click=true")));
+    EXPECT_TRUE(
+        lines[n - 1].endsWith(QStringLiteral("[resource] sound files: alarm=false click=true")));
 }
 
 TEST(AppResourcesDefaults, TheBuildTreeBundleSitsBesideTheExecutable) {
     AppResources::resetBundlePaths();
-    EXPECT_TRUE(AppResources::mainBundlePath().endsWith(QStringLiteral("/share/pinwhistle/Resources")));
+    EXPECT_TRUE(
+        AppResources::mainBundlePath().endsWith(QStringLiteral("/share/pinwhistle/Resources")));
 }
 
 } // namespace

@@ -29,9 +29,9 @@ TEST_F(AppSettingsTest, KeysAreTheirOwnTextInTableOrder) {
 }
 
 TEST_F(AppSettingsTest, EmptyStoreAnswersEveryDefault) {
-    for (SettingsKey key : {SettingsKey::defaultAllSpaces, SettingsKey::soundEnabled,
-                            SettingsKey::showTrigger, SettingsKey::showFormatToolbar,
-                            SettingsKey::snapEnabled})
+    for (SettingsKey key :
+         {SettingsKey::defaultAllSpaces, SettingsKey::soundEnabled, SettingsKey::showTrigger,
+          SettingsKey::showFormatToolbar, SettingsKey::snapEnabled})
         EXPECT_TRUE(AppSettings::boolDefaultingTrue(key)) << rawValue(key).toStdString();
     EXPECT_DOUBLE_EQ(AppSettings::defaultNoteOpacity(), 0.85);
     EXPECT_DOUBLE_EQ(AppSettings::editorLineSpacing(), 4);
@@ -89,7 +89,9 @@ struct HotkeyRow {
     int expectedModifiers;
 };
 
-void PrintTo(const HotkeyRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const HotkeyRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class HotkeyDefaults : public ::testing::TestWithParam<HotkeyRow> {
 protected:
@@ -105,20 +107,20 @@ TEST_P(HotkeyDefaults, ValuesBelowOneReadAsTheDefault) {
     EXPECT_EQ(combo.modifiers, row.expectedModifiers);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, HotkeyDefaults,
-    ::testing::Values(HotkeyRow{"both_stored", 11, 0x100000, 11, 0x100000},
-                      HotkeyRow{"key_code_zero", 0, 0x100000, 45, 0x100000},
-                      HotkeyRow{"negative_modifiers", 11, -3, 11, 0xC0000},
-                      HotkeyRow{"both_zero", 0, 0, 45, 0xC0000}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, HotkeyDefaults,
+                         ::testing::Values(HotkeyRow{"both_stored", 11, 0x100000, 11, 0x100000},
+                                           HotkeyRow{"key_code_zero", 0, 0x100000, 45, 0x100000},
+                                           HotkeyRow{"negative_modifiers", 11, -3, 11, 0xC0000},
+                                           HotkeyRow{"both_zero", 0, 0, 45, 0xC0000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AppSettingsFile, ASecondProcessReadsTheVaultPathFromTheSameFile) {
     // The default file of this process lives under the test's temporary XDG_CONFIG_HOME.
     AppSettings::useDefaultFile();
     AppSettings::setValue(SettingsKey::vaultPath, QStringLiteral("/tmp/some vault"));
     const QString path = AppSettings::fileName();
-    EXPECT_TRUE(path.endsWith(QStringLiteral("/brindlemoss/Pinwhistle.conf"))) << path.toStdString();
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/brindlemoss/Pinwhistle.conf")))
+        << path.toStdString();
     EXPECT_TRUE(path.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
 
     // This test binary again, in the same home, running only the reader below.

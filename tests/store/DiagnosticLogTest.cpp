@@ -36,11 +36,13 @@ TEST_F(DiagnosticLogTest, LineFormatUsesAsciiDigitsWhateverTheLocale) {
     EXPECT_EQ(DiagnosticLog::formatLine(((23 * 60 + 59) * 60 + 58) * 1000 + 7,
                                         QStringLiteral("vault"), QStringLiteral("x")),
               "[23:59:58.007] [vault] x");
-    EXPECT_EQ(DiagnosticLog::formatLine(1000, QString(), QStringLiteral("m")), "[00:00:01.000] [] m");
+    EXPECT_EQ(DiagnosticLog::formatLine(1000, QString(), QStringLiteral("m")),
+              "[00:00:01.000] [] m");
     DiagnosticLog::shared().append(QStringLiteral("format check"), QStringLiteral("probe"));
     const QString last = DiagnosticLog::shared().snapshot().split(QLatin1Char('\n')).last();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral(
-                    "^\\[[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}\\] \\[probe\\] format check$"))
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral(
+                        "^\\[[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}\\] \\[probe\\] format check$"))
                     .match(last)
                     .hasMatch())
         << last.toStdString();

@@ -22,7 +22,9 @@ AppProcess::AppProcess() {
     setSetting(QStringLiteral("vaultPath"), vaultPath());
 }
 
-AppProcess::~AppProcess() { stop(std::chrono::seconds(2)); }
+AppProcess::~AppProcess() {
+    stop(std::chrono::seconds(2));
+}
 
 QString AppProcess::executablePath() {
     const QString fromEnv = qEnvironmentVariable("PW_APP");
@@ -39,10 +41,16 @@ QString AppProcess::cliPath() {
     return QFileInfo(executablePath()).absoluteDir().filePath(QStringLiteral("pinwhistle"));
 }
 
-bool AppProcess::hasDisplay() { return !qEnvironmentVariableIsEmpty("DISPLAY"); }
+bool AppProcess::hasDisplay() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY");
+}
 
-QString AppProcess::homePath() const { return QDir(m_root.path()).filePath(QStringLiteral("home")); }
-QString AppProcess::vaultPath() const { return QDir(m_root.path()).filePath(QStringLiteral("vault")); }
+QString AppProcess::homePath() const {
+    return QDir(m_root.path()).filePath(QStringLiteral("home"));
+}
+QString AppProcess::vaultPath() const {
+    return QDir(m_root.path()).filePath(QStringLiteral("vault"));
+}
 QString AppProcess::settingsPath() const {
     return QDir(homePath()).filePath(QStringLiteral(".config/brindlemoss/Pinwhistle.conf"));
 }
@@ -55,7 +63,10 @@ QProcessEnvironment AppProcess::environment() const {
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
     env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), home + QStringLiteral("/Documents"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir(m_root.path()).filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+               QDir(m_root.path()).filePath(QStringLiteral("runtime")));
+    if (m_bus.isValid())
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
     env.remove(QStringLiteral("PINWHISTLE_CLI"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     return env;
@@ -75,8 +86,12 @@ bool AppProcess::start(const QStringList& arguments) {
     return m_started;
 }
 
-bool AppProcess::isRunning() const { return m_process.state() == QProcess::Running; }
-qint64 AppProcess::pid() const { return m_process.processId(); }
+bool AppProcess::isRunning() const {
+    return m_process.state() == QProcess::Running;
+}
+qint64 AppProcess::pid() const {
+    return m_process.processId();
+}
 
 void AppProcess::drain() {
     m_out += m_process.readAllStandardOutput();
@@ -148,10 +163,21 @@ int AppProcess::stop(std::chrono::milliseconds grace) {
 
 AppProcess::Result AppProcess::runCli(const QStringList& arguments, const QByteArray& input,
                                       std::chrono::milliseconds timeout) const {
+    return runToEnd(cliPath(), arguments, input, timeout);
+}
+
+AppProcess::Result AppProcess::runApp(const QStringList& arguments,
+                                      std::chrono::milliseconds timeout) const {
+    return runToEnd(executablePath(), arguments, {}, timeout);
+}
+
+AppProcess::Result AppProcess::runToEnd(const QString& program, const QStringList& arguments,
+                                        const QByteArray& input,
+                                        std::chrono::milliseconds timeout) const {
     QProcess cli;
     cli.setProcessEnvironment(environment());
     cli.setWorkingDirectory(m_root.path());
-    cli.start(cliPath(), arguments);
+    cli.start(program, arguments);
     Result result;
     if (!cli.waitForStarted(5000))
         return result;

@@ -7,10 +7,13 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include "support/PrivateBus.h"
+
 #include <chrono>
 
 // Runs the real Pinwhistle executable for an end-to-end test, against a temporary home with
-// its own settings file and vault. Nothing it starts outlives it: the destructor stops the app.
+// its own settings file, vault and session bus. Nothing it starts outlives it: the destructor
+// stops the app and the bus.
 class AppProcess {
 public:
     AppProcess();
@@ -28,6 +31,7 @@ public:
     QString vaultPath() const;
     QString settingsPath() const;
     QProcessEnvironment environment() const;
+    QString busAddress() const { return m_bus.address(); }
 
     // Written into the app's settings file; call before start().
     void setSetting(const QString& key, const QVariant& value);
@@ -56,11 +60,17 @@ public:
     // Runs the command line (the `pinwhistle` name) with this home's environment.
     Result runCli(const QStringList& arguments, const QByteArray& input = {},
                   std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+    // Runs a second start of the app itself (the `Pinwhistle` name) to its end.
+    Result runApp(const QStringList& arguments,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
 
 private:
     void drain();
+    Result runToEnd(const QString& program, const QStringList& arguments, const QByteArray& input,
+                    std::chrono::milliseconds timeout) const;
 
     QTemporaryDir m_root;
+    PrivateBus m_bus;
     QProcess m_process;
     QByteArray m_out;
     QByteArray m_err;

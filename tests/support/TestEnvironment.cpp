@@ -58,9 +58,13 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
 
 } // namespace
 
-QString homePath() { return qEnvironmentVariable("HOME"); }
+QString homePath() {
+    return qEnvironmentVariable("HOME");
+}
 
-void installMessageHandler() { previousHandler = qInstallMessageHandler(handler); }
+void installMessageHandler() {
+    previousHandler = qInstallMessageHandler(handler);
+}
 
 ExpectedWarning::ExpectedWarning(const QString& pattern) {
     QMutexLocker lock(&expectationsMutex);
@@ -97,4 +101,6 @@ ScopedSettingsFile::ScopedSettingsFile() {
     AppSettings::useFile(m_path);
 }
 
-ScopedSettingsFile::~ScopedSettingsFile() { AppSettings::useDefaultFile(); }
+ScopedSettingsFile::~ScopedSettingsFile() {
+    AppSettings::useDefaultFile();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The app's presence on the session bus: it owns the name below and implements
+// org.freedesktop.Application at the object path below, so that a second launch, the command
+// line and other programs can hand it "pinwhistle:" URLs.
+namespace AppBus {
+
+inline const QString serviceName = QStringLiteral("com.brindlemoss.Pinwhistle");
+inline const QString objectPath = QStringLiteral("/com/brindlemoss/Pinwhistle");
+inline const QString interfaceName = QStringLiteral("org.freedesktop.Application");
+
+// The receiving side, owned by the running app. Each URL of an Open call reaches `onOpenURL`
+// on the main thread; callers of another user are refused.
+class Service : public QObject {
+    Q_OBJECT
+public:
+    using URLHandler = std::function<void(const QUrl&)>;
+    using ActivateHandler = std::function<void()>;
+
+    explicit Service(QObject* parent = nullptr);
+    ~Service() override;
+
+    // Claims the bus name. False when another process owns it or there is no session bus.
+    bool registerOnBus();
+    bool isRegistered() const { return m_registered; }
+
+    URLHandler onOpenURL;
+    ActivateHandler onActivate;
+
+private:
+    friend class ServiceObject;
+    bool m_registered = false;
+    std::unique_ptr<QObject> m_object;
+};
+
+struct SendResult {
+    bool delivered = false; // the message went out (an unanswered call counts as delivered)
+    bool timedOut = false;
+    QString error; // set when the call failed
+};
+
+// The sending side, for a second launch and the command line. None of these starts the app.
+bool isRunning();
+// The running owner's executable (/proc/<pid>/exe), when it can be found.
+std::optional<QString> ownerExecutable();
+// Calls Open with the URLs and waits at most `timeout` for the answer.
+SendResult openURLs(const QStringList& urls,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(5));
+SendResult activate(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+} // namespace AppBus
