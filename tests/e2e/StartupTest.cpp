@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,45 @@ TEST(StartupTest, TheCommandLineNameSitsBesideTheApp) {
     const QFileInfo link(AppProcess::cliPath());
     EXPECT_TRUE(link.isSymLink());
     EXPECT_EQ(QFileInfo(link.symLinkTarget()).fileName(), "Pinwhistle");
+}
+
+} // namespace
+
+namespace {
+
+TEST(InstallTest, TheInstalledAppFindsItsResourcesInTheMainBundle) {
+    if (!AppProcess::hasDisplay())
+        GTEST_SKIP() << "needs an X display (scripts/test provides one)";
+    QTemporaryDir prefix;
+    QProcess install;
+    install.start(QStringLiteral("cmake"),
+                  {QStringLiteral("--install"), QStringLiteral(PW_BUILD_DIR),
+                   QStringLiteral("--prefix"), prefix.path()});
+    ASSERT_TRUE(install.waitForFinished(60000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+
+    const QDir root(prefix.path());
+    EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("bin/pinwhistle"))).isSymLink());
+    EXPECT_TRUE(
+        QFileInfo(root.filePath(QStringLiteral("share/pinwhistle/Resources/alarm.wav"))).isFile());
+    const QString desktop =
+        root.filePath(QStringLiteral("share/applications/com.brindlemoss.Pinwhistle.desktop"));
+    QFile entry(desktop);
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QByteArray text = entry.readAll();
+    EXPECT_TRUE(text.contains("MimeType=x-scheme-handler/pinwhistle;"));
+    EXPECT_TRUE(text.contains("Exec=Pinwhistle %u"));
+
+    qputenv("PW_APP", root.filePath(QStringLiteral("bin/Pinwhistle")).toUtf8());
+    AppProcess app;
+    const bool started = app.start();
+    qunsetenv("PW_APP");
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(app.waitForLogLine(
+        QRegularExpression(QStringLiteral("sound files: alarm=true click=true"))))
+        << app.log().toStdString();
+    EXPECT_FALSE(app.log().contains(QStringLiteral("fell back"))) << app.log().toStdString();
+    EXPECT_EQ(app.stop(), 0);
 }
 
 } // namespace
