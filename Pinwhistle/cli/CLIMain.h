@@ -1,0 +1,51 @@
+#pragma once
+
+#include "cli/CLIScreens.h"
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <set>
+
+// What one run reads of its process besides its words; a real run takes them from the process,
+// tests give their own.
+struct CLIContext {
+    bool stdoutIsTerminal = false;
+    QProcessEnvironment environment;
+    ScreenSource screens;
+};
+
+// Everything one run writes: at most one document on each stream, each followed by one line feed.
+struct CLIOutput {
+    int exitCode = 0;
+    QByteArray standardOutput;
+    QByteArray standardError;
+};
+
+// The executable as a command-line program: the mode test asked first thing by the process
+// entry, and one run from argument words to exit code.
+namespace CLIMain {
+
+// The help text: 43 lines, ASCII, no line feed after the last one.
+extern const QString usage;
+// The verb words that the terminal styling of the help makes bold.
+const std::set<QString>& helpCommands();
+
+// `arguments` starts with the program path.
+bool shouldRun(const QStringList& arguments, const QProcessEnvironment& environment);
+
+// Runs the words after the program path in this process and returns the exit code (0 to 6).
+int run(const QStringList& words);
+// The same run against a given context, with the output returned instead of written.
+CLIOutput runWith(const QStringList& words, const CLIContext& context);
+
+bool shouldStyleHelp(bool isTerminal, const QProcessEnvironment& environment);
+QString styledUsage();
+
+// The process's argument words as the command line reads them: every word, untouched by any
+// Qt application object.
+QStringList arguments(int argc, char** argv);
+
+} // namespace CLIMain

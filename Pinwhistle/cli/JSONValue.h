@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+// One JSON value as the command line writes it. Objects keep their keys in ascending byte order
+// (every key the command line writes is ASCII), so the written order never depends on how a
+// record was built.
+class JSONValue {
+public:
+    using Array = std::vector<JSONValue>;
+    using Object = std::map<std::string, JSONValue>;
+
+    JSONValue() = default; // null
+    JSONValue(std::nullptr_t) {}
+    JSONValue(bool b)
+        : m_value(b) {}
+    JSONValue(int i)
+        : m_value(std::int64_t(i)) {}
+    JSONValue(long i)
+        : m_value(std::int64_t(i)) {}
+    JSONValue(long long i)
+        : m_value(std::int64_t(i)) {}
+    JSONValue(double d)
+        : m_value(d) {}
+    JSONValue(const QString& s)
+        : m_value(s.toStdString()) {}
+    JSONValue(const char* utf8)
+        : m_value(std::string(utf8)) {}
+    JSONValue(Array a)
+        : m_value(std::move(a)) {}
+    JSONValue(Object o)
+        : m_value(std::move(o)) {}
+
+    template<class T> static JSONValue optional(const std::optional<T>& v) {
+        return v ? JSONValue(*v) : JSONValue();
+    }
+
+    bool isNull() const { return std::holds_alternative<std::monostate>(m_value); }
+
+    enum class Style { compact, indented };
+    // The UTF-8 document, or nothing when a number in it is not finite (JSON has no form for
+    // it, and writing null would report a value that was never there).
+    std::optional<QByteArray> encoded(Style style = Style::compact) const;
+
+    // "280", "0.85", "1e-05": the shortest text that reads back as the same double.
+    static std::string numberText(double d);
+
+private:
+    bool write(std::string& out, Style style, int depth) const;
+
+    std::variant<std::monostate, bool, std::int64_t, double, std::string, Array, Object> m_value;
+};

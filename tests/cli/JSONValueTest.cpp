@@ -1,0 +1,86 @@
+#include "cli/JSONValue.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct EncodingRow {
+    const char* name;
+    JSONValue value;
+    const char* compact;
+};
+
+void PrintTo(const EncodingRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class JSONEncoding : public ::testing::TestWithParam<EncodingRow> {};
+
+TEST_P(JSONEncoding, WritesTheCompactForm) {
+    const std::optional<QByteArray> bytes = GetParam().value.encoded();
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->toStdString(), GetParam().compact);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, JSONEncoding,
+    ::testing::Values(
+        EncodingRow{"keys_in_byte_order",
+                    JSONValue::Object{{"title", 1}, {"allSpaces", 2}, {"body", 3}, {"Z", 4}},
+                    R"({"Z":4,"allSpaces":2,"body":3,"title":1})"},
+        EncodingRow{"nested_keys_sorted_too",
+                    JSONValue::Array{JSONValue::Object{{"b", true}, {"a", nullptr}}},
+                    R"([{"a":null,"b":true}])"},
+        EncodingRow{"slash_unescaped", QStringLiteral("/v/Shop.md"), R"("/v/Shop.md")"},
+        EncodingRow{"quote_and_backslash_escaped", QStringLiteral("a\"b\\c"), R"("a\"b\\c")"},
+        EncodingRow{"line_feed_and_controls_escaped", QStringLiteral("a\nb\r\t\x01\x1f"),
+                    R"("a\nb\r\t\u0001\u001f")"},
+        EncodingRow{"accents_and_emoji_raw_utf8", QStringLiteral("Caf\u00e9 \U0001F600 \u2028"),
+                    "\"Caf\xc3\xa9 \xf0\x9f\x98\x80 \xe2\x80\xa8\""},
+        EncodingRow{"whole_double_without_fraction", 280.0, "280"},
+        EncodingRow{"shortest_round_trip_double", 0.85, "0.85"}, EncodingRow{"one", 1.0, "1"},
+        EncodingRow{"negative_double", -12.5, "-12.5"},
+        EncodingRow{"tiny_double", 0.00001, "1e-05"}, EncodingRow{"integer", 42, "42"},
+        EncodingRow{"large_integer", 9007199254740993LL, "9007199254740993"},
+        EncodingRow{"empty_array", JSONValue::Array{}, "[]"},
+        EncodingRow{"empty_object", JSONValue::Object{}, "{}"},
+        EncodingRow{"null", JSONValue(), "null"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JSONValueTest, ANumberThatIsNotFiniteCannotBeWritten) {
+    for (const double d :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+          -std::numeric_limits<double>::infinity()}) {
+        EXPECT_FALSE(JSONValue(d).encoded());
+        const JSONValue nested = JSONValue::Object{
+            {"a", 1}, {"frame", JSONValue::Object{{"x", d}}}, {"z", QStringLiteral("late")}};
+        EXPECT_FALSE(nested.encoded());
+        EXPECT_FALSE(nested.encoded(JSONValue::Style::indented));
+    }
+}
+
+TEST(JSONValueTest, EveryShortestNumberReadsBackAsTheSameDouble) {
+    for (const double d : {0.1, 1.0 / 3, 2.0 / 3 * 1e300, 5e-324, 1e21, 123456.789, -0.15}) {
+        const std::string text = JSONValue::numberText(d);
+        double back = 0;
+        std::from_chars(text.data(), text.data() + text.size(), back);
+        EXPECT_EQ(back, d) << text;
+    }
+}
+
+TEST(JSONValueTest, IndentedFormPutsEachMemberOnItsOwnLineAndParsesAsTheSame) {
+    const JSONValue value = JSONValue::Object{
+        {"b", JSONValue::Array{1, 2}}, {"a", JSONValue::Object{{"c", QStringLiteral("x/y")}}}};
+    const QByteArray pretty = *value.encoded(JSONValue::Style::indented);
+    EXPECT_EQ(pretty.toStdString(), "{\n  \"a\" : {\n    \"c\" : \"x/y\"\n  },\n  \"b\" : [\n"
+                                    "    1,\n    2\n  ]\n}");
+    EXPECT_EQ(QJsonDocument::fromJson(pretty), QJsonDocument::fromJson(*value.encoded()));
+}
+
+} // namespace
