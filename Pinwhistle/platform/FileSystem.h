@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <limits>
+#include <optional>
+#include <vector>
+
+// What a folder of note files needs from the file system, through POSIX calls: listings in the
+// system's own order, status without following links, checked reads and moves that never replace.
+
+// The identity of a file's content as seen at one moment: the content-modification time in
+// nanoseconds together with the size and the inode. An atomic replace gives a new inode and
+// most edits a new size, so a change is seen even when the clock has not ticked since the last
+// write (file times are only as fine as the kernel's clock tick).
+struct FileStamp {
+    qint64 modifiedNs = distantPastNs;
+    qint64 size = -1;
+    quint64 inode = 0;
+
+    static constexpr qint64 distantPastNs = std::numeric_limits<qint64>::min();
+
+    // The stamp of a file whose date could not be read.
+    static FileStamp distantPast() { return {}; }
+    bool isDistantPast() const { return modifiedNs == distantPastNs; }
+    QDateTime modificationDate() const;
+
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+enum class FileKind { missing, regular, directory, symlink, other };
+
+struct FileStatus {
+    FileKind kind = FileKind::missing;
+    FileStamp stamp;
+    std::optional<QDateTime> creationDate; // birth time, when the file system keeps one
+    std::optional<QDateTime> modificationDate;
+    int errorCode = 0; // errno of a failed status call; ENOENT for a missing item
+
+    bool exists() const { return kind != FileKind::missing; }
+};
+
+// An operation's outcome: on failure a sentence naming the file and the system's reason.
+struct FileResult {
+    bool ok = true;
+    int errorCode = 0;
+    QString error;
+
+    static FileResult success() { return {}; }
+    static FileResult failure(int code, const QString& what);
+};
+
+namespace FileSystem {
+
+enum class Links { follow, noFollow };
+
+FileStatus status(const QString& path, Links links = Links::follow);
+
+// True when anything, a dangling symbolic link included, has this path.
+bool itemExists(const QString& path);
+
+struct Listing {
+    FileResult result;
+    std::vector<QString> names; // in the order the system lists them; "." and ".." left out
+};
+Listing listFolder(const QString& path);
+
+struct ReadResult {
+    FileResult result;
+    QByteArray bytes;
+    FileStatus status; // taken from the open file before its bytes are read
+};
+// Reads the whole file; refuses anything but a regular file (after following links).
+ReadResult readFile(const QString& path);
+
+// Moves `from` to `to`, failing with EEXIST when anything exists at `to`: never replaces.
+// Across file systems the file is copied first and linked into place exclusively.
+FileResult moveNoReplace(const QString& from, const QString& to);
+
+// The system's sentence for an errno value.
+QString errorText(int code);
+
+} // namespace FileSystem
