@@ -1,0 +1,21 @@
+#pragma once
+
+#include "store/Note.h"
+
+#include <QString>
+
+#include <ostream>
+
+// Readable gtest output for the note model's values.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const NoteColor& color, std::ostream* os) {
+    *os << color.rawValue().toStdString();
+}
+
+inline void PrintTo(const Note& note, std::ostream* os) {
+    *os << "Note(" << note.filename.toStdString() << ", title \"" << note.title.toStdString()
+        << "\", opacity " << note.opacity << ")";
+}
