@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+// The shipped fonts for a test: the build tree's resource bundle as the only bundle, every
+// shipped file registered once per process.
+namespace FontTestSupport {
+QString bundlePath();
+void registerShippedFonts();
+// The PostScript name (name ID 6) of the face a font resolves to; empty when it has none.
+QString postScriptName(const QFont& font);
+} // namespace FontTestSupport
