@@ -1,0 +1,169 @@
+#include "store/VaultManager.h"
+
+#include "store/FrontMatter.h"
+#include "store/LineBreaks.h"
+#include "store/TextFunctions.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+namespace {
+
+QString trimmedOfDashes(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == u'-')
+        ++begin;
+    while (end > begin && text[end - 1] == u'-')
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+QString baseOrUntitled(const QString& title) {
+    const QString base = VaultManager::sanitizeFilename(title);
+    return base.isEmpty() ? QStringLiteral("Untitled") : base;
+}
+
+const QString extension = QStringLiteral(".md");
+
+} // namespace
+
+VaultManager::ParsedNote VaultManager::note(const QString& raw, const QString& path,
+                                            const FileAttributes& attributes) {
+    const FrontMatter::Metadata m = FrontMatter::parse(raw);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const std::optional<FrontMatter::Block> block = FrontMatter::scan(raw);
+    const QString body = block ? block->body : FrontMatter::withoutByteOrderMark(raw).toString();
+    const QString filename = QFileInfo(path).fileName();
+
+    QString title;
+    if (m.title) {
+        title = *m.title;
+    } else if (const std::optional<QString> heading = Note::extractHeading(body)) {
+        title = *heading;
+    } else {
+        title = filename;
+        const qsizetype dot = title.lastIndexOf(u'.');
+        if (dot > 0)
+            title.truncate(dot);
+        title.remove(extension);
+    }
+
+    Note note = Note::make({
+        .filename = filename,
+        .title = title,
+        .content = body,
+        .createdAt = m.createdDate.value_or(attributes.creationDate.value_or(now)),
+        .modifiedAt = attributes.modificationDate.value_or(now),
+        .tags = extractTags(body),
+        .position = m.position,
+        .size = m.size,
+        .isPinned = m.isPinned,
+        .isOpen = m.isOpen,
+        .isCollapsed = m.isCollapsed,
+        .color = m.color,
+        .opacity = m.opacity,
+        .showOnAllSpaces = m.showOnAllSpaces,
+        .reminderDate = m.reminderDate,
+    });
+    return {std::move(note), m.extraLines};
+}
+
+QSet<QString> VaultManager::extractTags(const QString& body) {
+    // A tag word holds what the platform's \w holds in every script: letters, marks, decimal
+    // digits, letter numbers, connectors such as "_", and the zero-width (non-)joiners.
+    // Compiled once per thread: the command line reads notes in parallel.
+    thread_local const QRegularExpression tag(
+        QStringLiteral("(?<=\\s|^)#([\\p{L}\\p{M}\\p{Nd}\\p{Nl}\\p{Pc}\\x{200C}\\x{200D}]+)"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    QSet<QString> tags;
+    for (QStringView line : LineBreaks::splitLines(body)) {
+        if (!line.contains(u'#') ||
+            LineBreaks::trimmedOfSpacesAndTabs(line).startsWith(QStringLiteral("# ")))
+            continue;
+        QRegularExpressionMatchIterator it = tag.globalMatch(line.toString());
+        while (it.hasNext())
+            tags.insert(it.next().captured(1));
+    }
+    return tags;
+}
+
+QString VaultManager::sanitizeFilename(const QString& title) {
+    QString base = title;
+    for (QChar& c : base) {
+        switch (c.unicode()) {
+        case u'/':
+        case u':':
+        case u'\\':
+        case u'?':
+        case u'*':
+        case u'"':
+        case u'<':
+        case u'>':
+        case u'|':
+        case u'.':
+            c = u'-';
+            break;
+        default:
+            break;
+        }
+    }
+    return withinFilenameBudget(trimmedOfDashes(base.trimmed()));
+}
+
+QString VaultManager::withinFilenameBudget(const QString& base) {
+    if (base.toUtf8().size() <= filenameByteBudget)
+        return base;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, base);
+    qsizetype kept = 0;
+    qsizetype bytes = 0;
+    for (qsizetype next = graphemes.toNextBoundary(); next > 0; next = graphemes.toNextBoundary()) {
+        const qsizetype clusterBytes = base.sliced(kept, next - kept).toUtf8().size();
+        if (bytes + clusterBytes > filenameByteBudget)
+            break;
+        bytes += clusterBytes;
+        kept = next;
+    }
+    return trimmedOfDashes(base.first(kept).trimmed());
+}
+
+VaultManager::IsTaken VaultManager::takenIn(const QString& folder) {
+    return [folder](const QString& filename) {
+        const QFileInfo info(folder + u'/' + filename);
+        return info.exists() || info.isSymLink();
+    };
+}
+
+VaultManager::NewNoteName VaultManager::newNoteFilename(const QString& title,
+                                                        const IsTaken& isTaken) {
+    const QString sanitized = sanitizeFilename(title);
+    const QString base = sanitized.isEmpty() ? QStringLiteral("Untitled") : sanitized;
+    QString candidate = base + extension;
+    for (qint64 n = 1; isTaken(candidate); ++n)
+        candidate = base + u'-' + QString::number(n) + extension;
+    const bool keepsTitle = !sanitized.isEmpty() || containsAlphanumeric(title);
+    return {candidate, keepsTitle ? title : QStringLiteral("Untitled")};
+}
+
+QString VaultManager::copyFilename(const QString& sourceTitle, const IsTaken& isTaken) {
+    const QString stem = baseOrUntitled(sourceTitle) + QStringLiteral(" - copy");
+    QString candidate = stem + extension;
+    for (qint64 n = 2; isTaken(candidate); ++n)
+        candidate = stem + u' ' + QString::number(n) + extension;
+    return candidate;
+}
+
+std::optional<QString> VaultManager::renameFilename(const QString& currentFilename,
+                                                    const QString& newTitle,
+                                                    const IsTaken& isTaken) {
+    const QString base = sanitizeFilename(newTitle);
+    if (base.isEmpty())
+        return std::nullopt;
+    QString candidate = base + extension;
+    for (qint64 n = 1; candidate != currentFilename && isTaken(candidate); ++n)
+        candidate = base + u'-' + QString::number(n) + extension;
+    if (candidate == currentFilename)
+        return std::nullopt;
+    return candidate;
+}
