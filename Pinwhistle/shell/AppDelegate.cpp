@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 
+#include "editor/BundledFonts.h"
 #include "store/AppResources.h"
 #include "store/DiagnosticLog.h"
 
@@ -16,6 +17,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     s_shared = this;
     DiagnosticLog::shared().append(QStringLiteral("Pinwhistle starting up"), QStringLiteral("app"));
     AppResources::logBundleSnapshot();
+    registerBundledFonts();
 }
 
 void AppDelegate::applicationWillTerminate() {
