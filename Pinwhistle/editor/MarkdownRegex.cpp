@@ -21,23 +21,17 @@ std::optional<QRegularExpression> compile(const QString& pattern) {
     return expression;
 }
 
-// A cached expression: built on first use, absent for good when it does not compile. A
-// simulated failure hides it without spoiling the cache.
-class Cached {
-public:
-    explicit Cached(const char16_t* pattern)
-        : m_expression(compile(QString::fromUtf16(pattern))) {}
-    const QRegularExpression* get() const {
-        if (failing() || !m_expression)
-            return nullptr;
-        return &*m_expression;
-    }
-
-private:
-    std::optional<QRegularExpression> m_expression;
-};
-
 } // namespace
+
+CachedExpression::CachedExpression(const char16_t* pattern)
+    : m_expression(compile(QString::fromUtf16(pattern))) {}
+
+// A simulated failure hides the expression without spoiling the cache.
+const QRegularExpression* CachedExpression::get() const {
+    if (failing() || !m_expression)
+        return nullptr;
+    return &*m_expression;
+}
 
 std::optional<QRegularExpression> build(const QString& pattern) {
     if (failing())
@@ -65,62 +59,62 @@ ScopedBuildFailure::~ScopedBuildFailure() {
 }
 
 const QRegularExpression* fencedBlock() {
-    static const Cached expression(uR"(```([^\n]*)\n([\s\S]*?)```)");
+    static const CachedExpression expression(uR"(```([^\n]*)\n([\s\S]*?)```)");
     return expression.get();
 }
 
 const QRegularExpression* fencedBody() {
-    static const Cached expression(uR"(```[^\n]*\n([\s\S]*?)```)");
+    static const CachedExpression expression(uR"(```[^\n]*\n([\s\S]*?)```)");
     return expression.get();
 }
 
 const QRegularExpression* inlineCode() {
-    static const Cached expression(uR"((?<!`)`([^`\n]+)`(?!`))");
+    static const CachedExpression expression(uR"((?<!`)`([^`\n]+)`(?!`))");
     return expression.get();
 }
 
 const QRegularExpression* link() {
-    static const Cached expression(uR"(\[(.+?)\]\((.+?)\))");
+    static const CachedExpression expression(uR"(\[(.+?)\]\((.+?)\))");
     return expression.get();
 }
 
 const QRegularExpression* checkbox() {
-    static const Cached expression(uR"(- (\[[ xX]\]) )");
+    static const CachedExpression expression(uR"(- (\[[ xX]\]) )");
     return expression.get();
 }
 
 const QRegularExpression* checkboxParts() {
-    static const Cached expression(uR"(- (\[)([ xX])(\]) )");
+    static const CachedExpression expression(uR"(- (\[)([ xX])(\]) )");
     return expression.get();
 }
 
 const QRegularExpression* boldItalic() {
-    static const Cached expression(uR"((?<!\*)\*\*\*(?!\*)(.+?)(?<!\*)\*\*\*(?!\*))");
+    static const CachedExpression expression(uR"((?<!\*)\*\*\*(?!\*)(.+?)(?<!\*)\*\*\*(?!\*))");
     return expression.get();
 }
 
 const QRegularExpression* bold() {
-    static const Cached expression(uR"((?<!\*)\*\*(?!\*)(.+?)(?<!\*)\*\*(?!\*))");
+    static const CachedExpression expression(uR"((?<!\*)\*\*(?!\*)(.+?)(?<!\*)\*\*(?!\*))");
     return expression.get();
 }
 
 const QRegularExpression* italic() {
-    static const Cached expression(uR"((?<!\*)\*(?!\*)(.+?)(?<!\*)\*(?!\*))");
+    static const CachedExpression expression(uR"((?<!\*)\*(?!\*)(.+?)(?<!\*)\*(?!\*))");
     return expression.get();
 }
 
 const QRegularExpression* underscoreBold() {
-    static const Cached expression(uR"((?<![\w_])__(?![_\s])(.+?)(?<![_\s])__(?![\w_]))");
+    static const CachedExpression expression(uR"((?<![\w_])__(?![_\s])(.+?)(?<![_\s])__(?![\w_]))");
     return expression.get();
 }
 
 const QRegularExpression* underscoreItalic() {
-    static const Cached expression(uR"((?<![\w_])_(?![_\s])(.+?)(?<![_\s])_(?![\w_]))");
+    static const CachedExpression expression(uR"((?<![\w_])_(?![_\s])(.+?)(?<![_\s])_(?![\w_]))");
     return expression.get();
 }
 
 const QRegularExpression* strikethrough() {
-    static const Cached expression(uR"((?<!~)~~(?!~)(.+?)(?<!~)~~(?!~))");
+    static const CachedExpression expression(uR"((?<!~)~~(?!~)(.+?)(?<!~)~~(?!~))");
     return expression.get();
 }
 

@@ -42,6 +42,17 @@ std::optional<QRegularExpression> build(const QString& pattern);
 std::vector<QRegularExpressionMatch> matchAll(const QRegularExpression* expression,
                                               const QString& text);
 
+// An expression of the editor compiled once, on the first use of its owner (a function-local
+// static); get() gives nothing when the pattern does not compile.
+class CachedExpression {
+public:
+    explicit CachedExpression(const char16_t* pattern);
+    const QRegularExpression* get() const;
+
+private:
+    std::optional<QRegularExpression> m_expression;
+};
+
 // While an instance lives, no expression can be built or looked up, as if the engine refused
 // every pattern. Tests use it to show that each function then leaves its input alone.
 class ScopedBuildFailure {
