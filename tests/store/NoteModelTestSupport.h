@@ -2,15 +2,9 @@
 
 #include "store/Note.h"
 
-#include <QString>
-
 #include <ostream>
 
 // Readable gtest output for the note model's values.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 inline void PrintTo(const NoteColor& color, std::ostream* os) {
     *os << color.rawValue().toStdString();
 }
