@@ -1,0 +1,787 @@
+#include "editor/MarkdownTextView.h"
+
+#include "editor/DocumentText.h"
+#include "editor/NoteFont.h"
+#include "store/AppSettings.h"
+#include "store/DiagnosticLog.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace MarkdownStyler;
+
+namespace {
+
+// Per block: the styling state the line began and ended in, and what the view needs of its
+// styles between passes.
+struct BlockData : QTextBlockUserData {
+    LineState begin;
+    LineState end;
+    bool opensFence = false; // this line opened the fence it leaves open
+    bool styled = false;
+    std::vector<Run> runs;
+    std::vector<TextRange> taskBrackets;
+    std::optional<QString> hangingIndentPrefix;
+    std::vector<std::pair<TextRange, QString>> tooltips;
+};
+
+BlockData* dataOf(const QTextBlock& block) {
+    return static_cast<BlockData*>(block.userData());
+}
+
+BlockData* ensureData(QTextBlock block) {
+    if (auto* data = dataOf(block))
+        return data;
+    auto* data = new BlockData; // owned by the document
+    block.setUserData(data);
+    return data;
+}
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+QColor fromSRGB(const SRGBColor& c) {
+    return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(c.alpha));
+}
+
+quint64 styleKey(const CharStyle& s) {
+    quint32 kernBits = 0;
+    const float kern = s.kern;
+    static_assert(sizeof(kernBits) == sizeof(kern));
+    std::memcpy(&kernBits, &kern, sizeof kern);
+    return (quint64(kernBits) << 32) | (quint64(quint8(s.font)) << 24) |
+           (quint64(quint8(s.sizeDelta)) << 16) | (quint64(quint8(s.ink)) << 8) |
+           quint64(s.strike ? 1 : 0);
+}
+
+double monotonicSeconds(const QElapsedTimer& clock) {
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+} // namespace
+
+MarkdownTextView::MarkdownTextView(QWidget* parent)
+    : QTextEdit(parent) {
+    m_clock.start();
+    document()->setUndoRedoEnabled(false);
+    setAcceptRichText(false);
+    setFrameStyle(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    QPalette p = palette();
+    p.setColor(QPalette::Base, Qt::transparent);
+    setPalette(p);
+    QFont initial = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    initial.setPixelSize(12);
+    document()->setDefaultFont(initial);
+    setCursorWidth(2);
+
+    connect(document(), &QTextDocument::contentsChange, this, &MarkdownTextView::onContentsChange);
+    connect(document(), &QTextDocument::contentsChanged, this,
+            &MarkdownTextView::onContentsChanged);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &MarkdownTextView::onCursorMoved);
+    connect(this, &QTextEdit::selectionChanged, this, &MarkdownTextView::onCursorMoved);
+
+    // The styling pass decides from the settings what a font change restyles.
+    m_fontObserver = NotificationCenter::defaultCenter().addObserver(
+        NotificationName::EditorFontChanged,
+        [this](const Notification&) { applyMarkdownHighlighting(); });
+}
+
+MarkdownTextView::~MarkdownTextView() = default;
+
+void MarkdownTextView::setText(const QString& note) {
+    if (DocumentText::holdsStandIn(note)) {
+        // Such a text cannot be held unit for unit; showing it read-only loses nothing.
+        DiagnosticLog::shared().append(
+            QStringLiteral("note text holds U+FDD2...U+FDD5; shown read-only"),
+            QStringLiteral("editor"));
+        setReadOnly(true);
+    } else {
+        setReadOnly(false);
+    }
+    m_loading = true;
+    const QSignalBlocker blocker(this);
+    setPlainText(DocumentText::fromNote(note));
+    m_text = note;
+    QTextFrameFormat frame = document()->rootFrame()->frameFormat();
+    frame.setLeftMargin(insetWidth + lineFragmentPadding);
+    frame.setRightMargin(insetWidth + lineFragmentPadding);
+    frame.setTopMargin(insetHeight);
+    frame.setBottomMargin(insetHeight);
+    frame.setPadding(0);
+    frame.setBorder(0);
+    m_formatting = true;
+    document()->rootFrame()->setFrameFormat(frame);
+    m_formatting = false;
+    m_loading = false;
+    m_undo.clear();
+    m_editPending = false;
+    m_fullRestyle = true;
+    m_lastFence = -1;
+    m_styledCaret = QTextCursor();
+    m_knownCaret = textCursor().position();
+    m_lastSelection = {-1, -1};
+}
+
+TextRange MarkdownTextView::selectedRange() const {
+    const QTextCursor c = textCursor();
+    return {c.selectionStart(), c.selectionEnd() - c.selectionStart()};
+}
+
+void MarkdownTextView::setSelectedRange(TextRange range) {
+    const qsizetype length = m_text.size();
+    const qsizetype from = std::clamp<qsizetype>(range.location, 0, length);
+    const qsizetype to = std::clamp<qsizetype>(range.end(), from, length);
+    QTextCursor c = textCursor();
+    c.setPosition(int(from));
+    c.setPosition(int(to), QTextCursor::KeepAnchor);
+    setTextCursor(c);
+}
+
+QColor MarkdownTextView::editorTextColor() const {
+    const bool light = noteColorRef.needsLightInk({NoteColor::Surface::noteBody}, noteOpacityRef);
+    return fromSRGB(light ? NoteColor::lightInk() : NoteColor::darkInk());
+}
+
+QColor MarkdownTextView::dimColor() const {
+    return withAlpha(editorTextColor(), 0.35);
+}
+
+// ---------------------------------------------------------------------------------------
+// Edits
+
+QTextCursor MarkdownTextView::rangeCursor(qsizetype from, qsizetype to) const {
+    QTextCursor c(document());
+    c.setPosition(int(from));
+    c.setPosition(int(to), QTextCursor::KeepAnchor);
+    return c;
+}
+
+void MarkdownTextView::onContentsChange(int position, int removed, int) {
+    if (m_formatting)
+        return;
+    const qsizetype oldLength = m_text.size();
+    const qsizetype newLength = document()->characterCount() - 1;
+    // The document counts its final paragraph mark; the note text has none.
+    const qsizetype pos = std::clamp<qsizetype>(position, 0, oldLength);
+    const qsizetype rem = std::clamp<qsizetype>(removed, 0, oldLength - pos);
+    const qsizetype add = rem + (newLength - oldLength);
+    if (add < 0 || pos + add > newLength) {
+        // Not expressible as one change of our text: take the document's text as it is.
+        m_text = DocumentText::toNote(document()->toRawText());
+        m_fullRestyle = true;
+        m_editPending = !m_loading;
+        m_undo.clear();
+        return;
+    }
+    QString addedText = DocumentText::toNote(rangeCursor(pos, pos + add).selectedText());
+    QString removedText = m_text.mid(pos, rem);
+    if (addedText == removedText)
+        return; // formats only
+    // The smallest change: the document may report a wider span than the edit.
+    qsizetype prefix = 0;
+    while (prefix < addedText.size() && prefix < removedText.size() &&
+           addedText[prefix] == removedText[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < addedText.size() - prefix && suffix < removedText.size() - prefix &&
+           addedText[addedText.size() - 1 - suffix] == removedText[removedText.size() - 1 - suffix])
+        ++suffix;
+    const qsizetype at = pos + prefix;
+    removedText = removedText.mid(prefix, removedText.size() - prefix - suffix);
+    addedText = addedText.mid(prefix, addedText.size() - prefix - suffix);
+
+    m_text.replace(at, removedText.size(), addedText);
+    shiftTracked(at, removedText.size(), addedText.size());
+    markDirty(at, at + addedText.size());
+    if (m_loading)
+        return;
+    m_caretAfterEdit = textCursor().position();
+    if (!m_replaying) {
+        m_undo.record({int(at), removedText, addedText, int(m_knownCaret), int(m_caretAfterEdit)});
+    }
+    m_editPending = true;
+}
+
+void MarkdownTextView::onContentsChanged() {
+    if (!m_editPending || m_loading)
+        return;
+    m_editPending = false;
+    fileDirCache.clear();
+    emit textDidChange();
+}
+
+void MarkdownTextView::onCursorMoved() {
+    const QTextCursor c = textCursor();
+    if (c.position() != m_caretAfterEdit)
+        m_undo.breakMerging();
+    m_caretAfterEdit = -1;
+    m_knownCaret = c.position();
+    const std::pair<int, int> selection{c.anchor(), c.position()};
+    if (selection == m_lastSelection)
+        return;
+    m_lastSelection = selection;
+    emit selectionDidChange();
+}
+
+void MarkdownTextView::shiftTracked(qsizetype position, qsizetype removed, qsizetype added) {
+    const auto shift = [&](qsizetype& p) {
+        if (p < 0)
+            return;
+        if (p >= position + removed)
+            p += added - removed;
+        else if (p > position)
+            p = position;
+    };
+    shift(m_dirtyFrom);
+    shift(m_dirtyTo);
+    shift(m_lastFence);
+}
+
+void MarkdownTextView::markDirty(qsizetype from, qsizetype to) {
+    m_dirtyFrom = m_dirtyFrom < 0 ? from : std::min(m_dirtyFrom, from);
+    m_dirtyTo = std::max(m_dirtyTo, to);
+}
+
+void MarkdownTextView::undo() {
+    if (auto edit = m_undo.takeUndo())
+        applyHistory(*edit, true);
+}
+
+void MarkdownTextView::redo() {
+    if (auto edit = m_undo.takeRedo())
+        applyHistory(*edit, false);
+}
+
+void MarkdownTextView::applyHistory(const TextEdit& edit, bool undoing) {
+    const QString& from = undoing ? edit.added : edit.removed;
+    const QString& to = undoing ? edit.removed : edit.added;
+    m_replaying = true;
+    QTextCursor c = rangeCursor(edit.position, edit.position + from.size());
+    c.insertText(DocumentText::fromNote(to));
+    m_replaying = false;
+    QTextCursor caret = textCursor();
+    caret.setPosition(
+        std::clamp(undoing ? edit.caretBefore : edit.caretAfter, 0, int(m_text.size())));
+    setTextCursor(caret);
+    m_undo.breakMerging();
+}
+
+bool MarkdownTextView::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTextEdit::event(event);
+}
+
+void MarkdownTextView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Undo)) {
+        undo();
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Redo)) {
+        redo();
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void MarkdownTextView::contextMenuEvent(QContextMenuEvent* event) {
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == u"edit-undo") {
+            action->disconnect();
+            action->setEnabled(m_undo.canUndo() && !isReadOnly());
+            connect(action, &QAction::triggered, this, &MarkdownTextView::undo);
+        } else if (action->objectName() == u"edit-redo") {
+            action->disconnect();
+            action->setEnabled(m_undo.canRedo() && !isReadOnly());
+            connect(action, &QAction::triggered, this, &MarkdownTextView::redo);
+        }
+    }
+    menu->exec(event->globalPos());
+}
+
+void MarkdownTextView::insertFromMimeData(const QMimeData* source) {
+    if (!source || !source->hasText())
+        return;
+    QString text = source->text();
+    // The stand-ins are this view's own; pasted ones become replacement characters.
+    for (QChar& c : text) {
+        if (DocumentText::isStandIn(c))
+            c = QChar::ReplacementCharacter;
+    }
+    textCursor().insertText(DocumentText::fromNote(text));
+    ensureCursorVisible();
+}
+
+// ---------------------------------------------------------------------------------------
+// Styling
+
+MarkdownTextView::Environment MarkdownTextView::readEnvironment() const {
+    Environment e;
+    e.editorFont = AppSettings::string(SettingsKey::editorFont, QStringLiteral("System"));
+    e.codeFont = AppSettings::string(SettingsKey::codeFont, QStringLiteral("System"));
+    e.bodySize = MarkdownStyler::bodySize(AppSettings::number(SettingsKey::editorFontSize, 0));
+    e.lineSpacing = std::max(0.0, AppSettings::editorLineSpacing());
+    e.ink = editorTextColor();
+    return e;
+}
+
+void MarkdownTextView::installEnvironment(const Environment& e) {
+    const int b = e.bodySize;
+    m_fonts[int(FontRole::body)] = NoteFont::nsFont(e.editorFont, b, QFont::Normal);
+    m_fonts[int(FontRole::bold)] = NoteFont::nsFont(e.editorFont, b, QFont::Bold);
+    m_fonts[int(FontRole::italic)] = NoteFont::nsFontItalic(e.editorFont, b);
+    m_fonts[int(FontRole::boldItalic)] = NoteFont::nsFontBoldItalic(e.editorFont, b);
+    m_fonts[int(FontRole::code)] = NoteFont::codeNSFont(e.codeFont, b - 1, QFont::Medium);
+    m_fonts[int(FontRole::monoSystem)] =
+        NoteFont::codeNSFont(QStringLiteral("System"), b, QFont::Normal);
+    QFont tiny = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    tiny.setPointSizeF(0.01);
+    m_fonts[int(FontRole::tiny)] = tiny;
+    m_headingFonts.clear();
+    for (int delta : {1, 2, 4})
+        m_headingFonts[delta] = NoteFont::nsFont(e.editorFont, b + delta, QFont::Bold);
+    m_formatCache.clear();
+    m_environment = e;
+
+    document()->setDefaultFont(m_fonts[int(FontRole::body)]);
+    QPalette p = palette();
+    p.setColor(QPalette::Text, e.ink);
+    p.setColor(QPalette::Highlight, withAlpha(e.ink, 0.3));
+    p.setColor(QPalette::HighlightedText, e.ink);
+    setPalette(p);
+}
+
+QTextCharFormat MarkdownTextView::formatFor(const CharStyle& style) {
+    const quint64 key = styleKey(style);
+    auto cached = m_formatCache.constFind(key);
+    if (cached != m_formatCache.constEnd())
+        return *cached;
+    QTextCharFormat f;
+    QFont font = m_fonts[int(style.font)];
+    if (style.font == FontRole::bold && style.sizeDelta > 0)
+        font = m_headingFonts[style.sizeDelta];
+    f.setFont(font);
+    const QColor ink = m_environment ? m_environment->ink : editorTextColor();
+    switch (style.ink) {
+    case InkRole::ink:
+        f.setForeground(ink);
+        break;
+    case InkRole::dim:
+        f.setForeground(withAlpha(ink, 0.35));
+        break;
+    case InkRole::faint:
+        f.setForeground(withAlpha(ink, 0.15));
+        break;
+    case InkRole::quote:
+        f.setForeground(withAlpha(ink, 0.85));
+        break;
+    case InkRole::clear:
+        f.setForeground(QColor(Qt::transparent));
+        break;
+    }
+    if (style.strike)
+        f.setFontStrikeOut(true);
+    if (style.kern != 0) {
+        f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        f.setFontLetterSpacing(style.kern);
+    }
+    m_formatCache.insert(key, f);
+    return f;
+}
+
+void MarkdownTextView::applyBlockFormat(const QTextBlock& block,
+                                        const std::optional<QString>& prefix) {
+    QTextBlockFormat format = block.blockFormat();
+    QTextBlockFormat wanted = format;
+    const double spacing = m_environment ? m_environment->lineSpacing : 0;
+    wanted.setLineHeight(spacing, QTextBlockFormat::LineDistanceHeight);
+    double indent = 0;
+    if (prefix) {
+        const QFontMetricsF metrics(m_fonts[int(FontRole::body)]);
+        indent = std::ceil(metrics.horizontalAdvance(*prefix));
+    }
+    wanted.setLeftMargin(indent);
+    wanted.setTextIndent(-indent);
+    if (wanted == format)
+        return;
+    m_formatting = true;
+    QTextCursor(block).setBlockFormat(wanted);
+    m_formatting = false;
+}
+
+void MarkdownTextView::applyLine(const QTextBlock& block, const LineStyle& style) {
+    QList<QTextLayout::FormatRange> ranges;
+    ranges.reserve(qsizetype(style.runs.size()));
+    BlockData* data = ensureData(block);
+    data->tooltips.clear();
+    for (const Run& run : style.runs) {
+        QTextCharFormat format = formatFor(run.style);
+        if (run.style.tooltip >= 0 && std::size_t(run.style.tooltip) < style.tooltips.size()) {
+            format.setToolTip(style.tooltips[std::size_t(run.style.tooltip)]);
+            data->tooltips.emplace_back(TextRange{run.start, run.length},
+                                        style.tooltips[std::size_t(run.style.tooltip)]);
+        }
+        ranges.append({int(run.start), int(run.length), format});
+    }
+    // Stand-ins of CR and the other held characters are drawn as nothing.
+    const QString blockText = block.text();
+    for (qsizetype i = 0; i < blockText.size(); ++i) {
+        if (DocumentText::isStandIn(blockText[i])) {
+            CharStyle hidden;
+            hidden.font = FontRole::tiny;
+            hidden.ink = InkRole::clear;
+            ranges.append({int(i), 1, formatFor(hidden)});
+        }
+    }
+    QTextLayout* layout = block.layout();
+    if (layout->formats() != ranges) {
+        layout->setFormats(ranges);
+        m_formatting = true;
+        document()->markContentsDirty(block.position(), block.length());
+        m_formatting = false;
+    }
+    applyBlockFormat(block, style.hangingIndentPrefix);
+    data->runs = style.runs;
+    data->taskBrackets = style.taskBrackets;
+    data->hangingIndentPrefix = style.hangingIndentPrefix;
+    data->styled = true;
+}
+
+void MarkdownTextView::clearStyling() {
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (!block.layout()->formats().isEmpty()) {
+            block.layout()->clearFormats();
+            m_formatting = true;
+            document()->markContentsDirty(block.position(), block.length());
+            m_formatting = false;
+        }
+        applyBlockFormat(block, std::nullopt);
+        if (BlockData* data = dataOf(block))
+            *data = BlockData();
+    }
+}
+
+LineState MarkdownTextView::beginStateOf(const QTextBlock& block) const {
+    const QTextBlock previous = block.previous();
+    if (!previous.isValid())
+        return LineState();
+    const BlockData* data = dataOf(previous);
+    if (!data || !data->styled)
+        return LineState();
+    LineState state = data->end;
+    if (state.inFence) {
+        // The code starts after the line that opened the fence; positions move with edits,
+        // so it is found again rather than kept.
+        QTextBlock opener = previous;
+        while (opener.isValid() && !(dataOf(opener) && dataOf(opener)->opensFence))
+            opener = opener.previous();
+        state.contentStart = opener.isValid() ? opener.next().position() : 0;
+    }
+    return state;
+}
+
+void MarkdownTextView::restyle(QTextBlock block, qsizetype until, bool wholeFence,
+                               PassContext& pass) {
+    if (wholeFence) {
+        // An edit inside a fence can change the comments of every line of its block.
+        while (block.isValid() && block.previous().isValid() && dataOf(block) &&
+               dataOf(block)->styled && dataOf(block)->begin.inFence)
+            block = block.previous();
+    }
+    LineState state = beginStateOf(block);
+    while (block.isValid()) {
+        BlockData* data = ensureData(block);
+        const bool hadStyle = data->styled;
+        const LineState before = data->end;
+        const LineStyle style = styleLine(pass, block.position(), block.length() - 1, state);
+        applyLine(block, style);
+        data->begin = state;
+        data->end = style.end;
+        data->opensFence =
+            style.end.inFence && style.end.contentStart == block.position() + block.length();
+        ++m_linesStyled;
+        state = style.end;
+        const bool pastRange = block.position() + block.length() > until;
+        if (pastRange && hadStyle && before == style.end && (!wholeFence || !style.end.inFence))
+            break;
+        block = block.next();
+    }
+}
+
+void MarkdownTextView::applyMarkdownHighlighting() {
+    m_linesStyled = 0;
+    const qsizetype length = m_text.size();
+    if (length < 1)
+        return;
+    const TextRange selection = selectedRange();
+    lastCaretLocation = selection.location;
+    lastCaretLineStart =
+        lineRangeAround(m_text, {std::min(selection.location, length), 0}).location;
+
+    const Environment environment = readEnvironment();
+    if (!m_environment || !(environment == *m_environment)) {
+        installEnvironment(environment);
+        m_fullRestyle = true;
+    }
+    const bool styled = length <= styledLengthLimit;
+    if (styled != m_styledMode) {
+        m_styledMode = styled;
+        m_fullRestyle = true;
+    }
+    if (!styled) {
+        if (m_fullRestyle || m_dirtyFrom >= 0)
+            clearStyling();
+        m_fullRestyle = false;
+        m_dirtyFrom = m_dirtyTo = -1;
+        setExtraSelections({});
+        recomputeLinkBadgeOverlayGeometry();
+        viewport()->update();
+        return;
+    }
+
+    Settings settings;
+    settings.bodySize = environment.bodySize;
+    settings.swatchKern = swatchKern(QFontMetricsF(m_fonts[int(FontRole::body)]).lineSpacing());
+    m_settings = settings;
+    PassContext pass(m_text, selection.location, settings);
+    const QTextDocument* doc = document();
+
+    if (m_fullRestyle) {
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            if (BlockData* data = dataOf(b))
+                data->styled = false;
+        }
+        restyle(doc->begin(), length, false, pass);
+    } else {
+        // Fences open only when backticks follow: moving the last "```" can open or close
+        // every fence between its old and its new place.
+        const qsizetype lastFence = pass.lastFence();
+        if (lastFence != m_lastFence) {
+            const qsizetype low = std::max<qsizetype>(0, std::min(lastFence, m_lastFence));
+            const qsizetype high = std::max(lastFence, m_lastFence);
+            markDirty(low, std::max<qsizetype>(high, low));
+        }
+        if (m_dirtyFrom >= 0) {
+            const QTextBlock first = doc->findBlock(int(std::min(m_dirtyFrom, length)));
+            restyle(first, m_dirtyTo, true, pass);
+        }
+        // Lines whose caret state changed: where the caret was styled and where it is now.
+        const QTextBlock now = doc->findBlock(int(selection.location));
+        const int styledCaret = m_styledCaret.isNull() ? -1 : m_styledCaret.position();
+        if (styledCaret != selection.location) {
+            if (styledCaret >= 0) {
+                const QTextBlock old = doc->findBlock(styledCaret);
+                if (old.isValid() && old != now)
+                    restyle(old, old.position() + old.length() - 1, false, pass);
+            }
+            if (now.isValid())
+                restyle(now, now.position() + now.length() - 1, false, pass);
+        }
+    }
+    m_lastFence = pass.lastFence();
+    m_fullRestyle = false;
+    m_dirtyFrom = m_dirtyTo = -1;
+    m_styledCaret = QTextCursor(document());
+    m_styledCaret.setPosition(int(selection.location));
+
+    applyLinkUrlVisibility();
+    recomputeLinkBadgeOverlayGeometry();
+    viewport()->update();
+}
+
+void MarkdownTextView::applyLinkUrlVisibility() {
+    if (m_text.size() > styledLengthLimit) {
+        setExtraSelections({});
+        return;
+    }
+    const qsizetype caret = selectedRange().location;
+    QList<QTextEdit::ExtraSelection> selections;
+    QTextCharFormat hidden;
+    hidden.setForeground(QColor(Qt::transparent));
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+        const BlockData* data = dataOf(b);
+        if (!data)
+            continue;
+        for (const TextRange& bracket : data->taskBrackets) {
+            const qsizetype from = b.position() + bracket.location;
+            if (from < caret && caret < from + bracket.length)
+                continue;
+            selections.append({rangeCursor(from, from + bracket.length), hidden});
+        }
+    }
+    setExtraSelections(selections);
+}
+
+std::optional<QRectF> MarkdownTextView::currentParagraphBand() const {
+    const TextRange selection = selectedRange();
+    if (selection.length != 0)
+        return std::nullopt;
+    const QTextBlock block = document()->findBlock(int(selection.location));
+    if (!block.isValid() || !block.layout())
+        return std::nullopt;
+    const QRectF rect = document()->documentLayout()->blockBoundingRect(block);
+    if (rect.height() <= 0)
+        return std::nullopt;
+    const double spacing = m_environment ? m_environment->lineSpacing : 0;
+    return QRectF(0, rect.y() - spacing * 0.5 - verticalScrollBar()->value(), viewport()->width(),
+                  rect.height());
+}
+
+void MarkdownTextView::refreshForSelectionChange() {
+    const qsizetype c = selectedRange().location;
+    const qsizetype s =
+        lineRangeAround(m_text, {std::min(c, qsizetype(m_text.size())), 0}).location;
+    if (s != lastCaretLineStart) {
+        lastCaretLineStart = s;
+        lastCaretLocation = c;
+        applyMarkdownHighlighting();
+        return;
+    }
+    if (c == lastCaretLocation)
+        return;
+    lastCaretLocation = c;
+    lastCaretLineStart = s;
+    applyLinkUrlVisibility();
+    recomputeLinkBadgeOverlayGeometry();
+    viewport()->update();
+}
+
+void MarkdownTextView::updateCurrentLineHighlight() {
+    m_currentLineRect = isActiveWindow() ? currentParagraphBand() : std::nullopt;
+    viewport()->update();
+}
+
+void MarkdownTextView::updateSelectionOverlay() {
+    m_selectionRects.clear();
+    const QTextCursor c = textCursor();
+    if (c.hasSelection()) {
+        QTextCursor a(document());
+        a.setPosition(c.selectionStart());
+        QTextCursor b(document());
+        b.setPosition(c.selectionEnd());
+        const QRect first = cursorRect(a);
+        const QRect last = cursorRect(b);
+        m_selectionRects.push_back(QRectF(first.topLeft(), last.bottomRight()).normalized());
+    }
+    m_selectionColor = noteSelectionColor;
+    viewport()->update();
+}
+
+void MarkdownTextView::selectionNeedsRedraw() {
+    m_selectionColor = noteSelectionColor;
+    updateSelectionOverlay();
+    updateCurrentLineHighlight();
+}
+
+void MarkdownTextView::adjustEditorFontSize(double step) {
+    const auto stored = AppSettings::numberValue(AppSettings::value(SettingsKey::editorFontSize));
+    const double current = stored.value_or(12);
+    const double next = std::max(std::min(current + step, 18.0), 10.0);
+    if (next == current)
+        return;
+    AppSettings::setValue(SettingsKey::editorFontSize, next);
+    NotificationCenter::defaultCenter().post(NotificationName::EditorFontChanged);
+}
+
+void MarkdownTextView::wheelEvent(QWheelEvent* event) {
+    QTextEdit::wheelEvent(event);
+    const QScrollBar* bar = verticalScrollBar();
+    const double visible = viewport()->height();
+    const double total = document()->size().height();
+    const double y = bar->value();
+    const double now = monotonicSeconds(m_clock);
+    if (!(visible < total) || now - lastScrollBounceTime <= 0.5)
+        return;
+    const double delta =
+        event->pixelDelta().isNull() ? event->angleDelta().y() : event->pixelDelta().y();
+    if (y <= 0 && delta > 0) {
+        lastScrollBounceTime = now;
+        if (onScrollBounce)
+            onScrollBounce(QStringLiteral("top-edge"));
+    } else if (y >= bar->maximum() - 1 && delta < 0) {
+        lastScrollBounceTime = now;
+        if (onScrollBounce)
+            onScrollBounce(QStringLiteral("bottom-edge"));
+    }
+}
+
+void MarkdownTextView::changeEvent(QEvent* event) {
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        selectionNeedsRedraw();
+}
+
+bool MarkdownTextView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QTextCursor at = cursorForPosition(help->pos());
+        const QTextBlock block = at.block();
+        if (const BlockData* data = dataOf(block)) {
+            const qsizetype offset = at.position() - block.position();
+            for (const auto& [range, tip] : data->tooltips) {
+                if (range.contains(offset) || range.contains(offset - 1)) {
+                    QToolTip::showText(help->globalPos(), tip, viewport());
+                    return true;
+                }
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QTextEdit::viewportEvent(event);
+}
+
+MarkdownTextView::BlockStyle MarkdownTextView::blockStyle(int blockNumber) const {
+    const QTextBlock block = document()->findBlockByNumber(blockNumber);
+    const BlockData* data = dataOf(block);
+    if (!data)
+        return {};
+    return {data->runs, data->taskBrackets, data->hangingIndentPrefix, data->styled};
+}
+
+QTextCharFormat MarkdownTextView::formatAt(qsizetype position) const {
+    const QTextBlock block = document()->findBlock(int(position));
+    QTextCharFormat result;
+    result.setFont(document()->defaultFont());
+    result.setForeground(palette().color(QPalette::Text));
+    result.merge(rangeCursor(position, position + 1).charFormat());
+    const int offset = int(position - block.position());
+    for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+        if (offset >= range.start && offset < range.start + range.length)
+            result.merge(range.format);
+    }
+    return result;
+}

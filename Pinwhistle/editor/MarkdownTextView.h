@@ -1,0 +1,183 @@
+#pragma once
+
+#include "editor/MarkdownStyler.h"
+#include "editor/TextRange.h"
+#include "editor/TextUndoStack.h"
+#include "platform/NotificationCenter.h"
+#include "store/NoteColor.h"
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QHash>
+#include <QRectF>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+class QTextBlock;
+
+// The text area of a note: the note's Markdown kept as plain text and styled in place. The
+// text is held unit for unit (no-break spaces, line separators and line endings as written),
+// so that positions are UTF-16 offsets of the note text.
+//
+// Styling writes layout formats and block formats only; neither is an edit. The view keeps its
+// own undo history of text edits (the document's is off), so a restyle never becomes an undo
+// step, and every edit of the text (typing, paste, undo) is reported once by textDidChange().
+class MarkdownTextView : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit MarkdownTextView(QWidget* parent = nullptr);
+    ~MarkdownTextView() override;
+
+    // The fill of the selection drawn by the overlay; the host sets the ink at alpha 0.3.
+    QColor noteSelectionColor = QColor::fromRgbF(1, 1, 1, 0.25);
+    NoteColor noteColorRef = NoteColor::yellow;
+    double noteOpacityRef = 0.85;
+    // The last ink answer given with hysteresis by the host's update pass.
+    std::optional<bool> lastTextColorIsLight;
+    // Whether a linked path is a folder, for the link badges; emptied on every text change.
+    QHash<QString, bool> fileDirCache;
+    std::function<void(const QString&)> onScrollBounce;
+    double lastScrollBounceTime = 0; // seconds on a monotonic clock
+    std::function<void()> onRequestDelete;
+    // The caret line start and caret location seen by the last styling pass or selection
+    // refresh, whichever ran last.
+    qsizetype lastCaretLineStart = -1;
+    qsizetype lastCaretLocation = -1;
+
+    // The note text.
+    const QString& text() const { return m_text; }
+    // Replaces the whole text from outside: not an edit, not undoable, and the history ends.
+    void setText(const QString& note);
+    TextRange selectedRange() const;
+    void setSelectedRange(TextRange range);
+
+    // The ink: white, or black at alpha 0.85, as the note colour and opacity ask.
+    QColor editorTextColor() const;
+    QColor dimColor() const;
+
+    // Brings the styling up to date with the text, the caret and the settings: the result is
+    // the whole-text pass; only the lines a change can affect are restyled.
+    void applyMarkdownHighlighting();
+    // Hides the brackets of task markers unless the caret is between them.
+    void applyLinkUrlVisibility();
+    std::optional<QRectF> currentParagraphBand() const;
+    void refreshForSelectionChange();
+    void updateCurrentLineHighlight();
+    void updateSelectionOverlay();
+    void selectionNeedsRedraw();
+    // Changes "editorFontSize" by `step` within 10...18 and posts "EditorFontChanged".
+    void adjustEditorFontSize(double step);
+    // Filled by the overlay: its geometry follows every styling pass.
+    virtual void recomputeLinkBadgeOverlayGeometry() {}
+
+    // What the overlay draws: the current-line band and the selection.
+    std::optional<QRectF> currentLineRect() const { return m_currentLineRect; }
+    const std::vector<QRectF>& selectionRects() const { return m_selectionRects; }
+    QColor selectionColor() const { return m_selectionColor; }
+
+    // Text container inset (points) and line fragment padding of the text layout.
+    static constexpr double insetWidth = 8;
+    static constexpr double insetHeight = 10;
+    static constexpr double lineFragmentPadding = 5;
+
+    void undo();
+    void redo();
+    const TextUndoStack& undoHistory() const { return m_undo; }
+
+    // Inspection for tests and benchmarks: the styles a block was given by the last pass, and
+    // how many lines that pass styled.
+    struct BlockStyle {
+        std::vector<MarkdownStyler::Run> runs;
+        std::vector<TextRange> taskBrackets;
+        std::optional<QString> hangingIndentPrefix;
+        bool styled = false;
+    };
+    BlockStyle blockStyle(int blockNumber) const;
+    int linesStyledByLastPass() const { return m_linesStyled; }
+    // The engine settings of the last pass.
+    MarkdownStyler::Settings styleSettings() const { return m_settings; }
+    // The format the styling gives one character: the layout format over the document's.
+    QTextCharFormat formatAt(qsizetype position) const;
+
+signals:
+    // The text changed through an edit of this view (never through setText).
+    void textDidChange();
+    void selectionDidChange();
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    struct Environment {
+        QString editorFont;
+        QString codeFont;
+        int bodySize = 12;
+        double lineSpacing = 4;
+        QColor ink;
+        bool operator==(const Environment&) const = default;
+    };
+    Environment readEnvironment() const;
+    void installEnvironment(const Environment& environment);
+    QTextCharFormat formatFor(const MarkdownStyler::CharStyle& style);
+
+    void onContentsChange(int position, int removed, int added);
+    void onContentsChanged();
+    void onCursorMoved();
+    void markDirty(qsizetype from, qsizetype to);
+    void shiftTracked(qsizetype position, qsizetype removed, qsizetype added);
+
+    MarkdownStyler::LineState beginStateOf(const QTextBlock& block) const;
+    // Styles from `block` on; stops past `until` once a line ends in the state it had before
+    // (and, when `wholeFence`, outside any fence).
+    void restyle(QTextBlock block, qsizetype until, bool wholeFence,
+                 MarkdownStyler::PassContext& pass);
+    void applyLine(const QTextBlock& block, const MarkdownStyler::LineStyle& style);
+    void applyBlockFormat(const QTextBlock& block, const std::optional<QString>& prefix);
+    void clearStyling();
+    void applyHistory(const TextEdit& edit, bool undoing);
+    QTextCursor rangeCursor(qsizetype from, qsizetype to) const;
+
+    QString m_text; // the note text: the document's text in note form
+    TextUndoStack m_undo;
+    // Guards: our own document writes are not edits, and history replays are not recorded.
+    bool m_loading = false;
+    bool m_formatting = false;
+    bool m_replaying = false;
+    bool m_editPending = false;
+    qsizetype m_knownCaret = 0;
+    qsizetype m_caretAfterEdit = -1;
+    std::pair<int, int> m_lastSelection{-1, -1};
+
+    // Styling state. The dirty span and the last fence are kept in current positions.
+    std::optional<Environment> m_environment;
+    bool m_fullRestyle = true;
+    bool m_styledMode = true;
+    qsizetype m_dirtyFrom = -1;
+    qsizetype m_dirtyTo = -1;
+    qsizetype m_lastFence = -1;
+    QTextCursor m_styledCaret; // where the caret was when the lines around it were styled
+    int m_linesStyled = 0;
+    MarkdownStyler::Settings m_settings;
+    QFont m_fonts[7];
+    std::map<int, QFont> m_headingFonts;
+    QHash<quint64, QTextCharFormat> m_formatCache;
+
+    std::optional<QRectF> m_currentLineRect;
+    std::vector<QRectF> m_selectionRects;
+    QColor m_selectionColor;
+    QElapsedTimer m_clock;
+    NotificationCenter::Token m_fontObserver;
+};
