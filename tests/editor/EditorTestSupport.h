@@ -22,7 +22,7 @@ protected:
     void open(const QString& text, NoteColor color = NoteColor::yellow, double opacity = 0.85) {
         bound = text;
         host = std::make_unique<StickyTextEditorHost>(editorValue(color, opacity));
-        host->resize(360, 420);
+        host->resize(360, 460);
         host->show();
         view()->setFocus();
     }
