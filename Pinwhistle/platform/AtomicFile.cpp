@@ -92,7 +92,7 @@ WriteResult write(const QString& folder, const QString& name, const QByteArray& 
     FileDescriptor dir(
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0)
-        return fail(errno, QStringLiteral("Could not open the folder %1").arg(folder));
+        return fail(errno, QStringLiteral("Could not write %1").arg(target));
 
     mode_t mode = 0666;
     bool keepMode = false;
@@ -123,7 +123,8 @@ WriteResult write(const QString& folder, const QString& name, const QByteArray& 
             break;
     }
     if (fd < 0)
-        return fail(errno, QStringLiteral("Could not create a temporary file in %1").arg(folder));
+        return fail(errno,
+                    QStringLiteral("Could not write %1 (no temporary file beside it)").arg(target));
     FileDescriptor file(fd);
 
     int code = 0;

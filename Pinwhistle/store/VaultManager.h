@@ -1,19 +1,93 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+#include "platform/NotificationCenter.h"
 #include "store/Note.h"
+#include "store/VaultStateLedger.h"
+#include "store/VaultSync.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-// The note store. The static members here are pure: they turn a note file's text into a
-// note and a title into a file name, and are shared by the app and the command line.
-class VaultManager {
+class FileRevealer;
+class FileWatcher;
+
+// The one note store of the application process. It chooses the notes folder, reads every
+// note file into `notes`, and is the only writer of note files inside the application:
+// creating, saving, duplicating, renaming, trashing and restoring them. It watches the folder,
+// re-reads it off the main thread after edits made by other programs and announces the
+// differences ("VaultNotesChangedExternally"); a save first merges an edit made on disk since
+// the store last read or wrote the file.
+//
+// Everything but the static members is used on the main thread only. The published state
+// (`currentVault`, `notes`, `isLoading`, `pendingICloudCount`) announces each real change with
+// its signal.
+class VaultManager : public QObject {
+    Q_OBJECT
+
 public:
+    // Sets every field to its initial value; with true also chooses and creates the folder
+    // from the "vaultPath" setting (Documents/Pinwhistle when it is empty or names no folder),
+    // loads every note before returning and starts watching the folder.
+    explicit VaultManager(bool configuringVault, QObject* parent = nullptr);
+    ~VaultManager() override;
+
+    static inline const QString externalChangesNotification =
+        NotificationName::VaultNotesChangedExternally;
+    static inline const QString saveFailedNotification = NotificationName::VaultSaveFailed;
+    static inline const QString defaultVaultName = QStringLiteral("Pinwhistle");
+
+    const std::optional<Vault>& currentVault() const { return m_currentVault; }
+    // Newest modification first after a load.
+    const QList<Note>& notes() const { return m_notes; }
+    bool isLoading() const { return m_isLoading; }
+    // Cloud placeholders ("<name>.md.icloud") seen at the last read; nothing downloads them.
+    int pendingICloudCount() const { return m_pendingICloudCount; }
+
+    // Reads the whole folder on this thread and installs the result without announcing it.
+    void loadNotes();
+
+    // A new note file named after the title (numbered when taken, "Untitled" when the title
+    // leaves no name), its colour from the argument or "defaultNoteColor", its opacity from
+    // "defaultNoteOpacity", an empty body given the heading "# <title>". Never replaces a
+    // file; none when there is no vault or the file could not be written.
+    std::optional<Note> createNote(const QString& title, const QString& content,
+                                   std::optional<NoteColor> color = std::nullopt);
+    // Writes the note's file at once. A failure is logged and broadcast ("VaultSaveFailed").
+    void saveNote(const Note& note);
+    // An open copy "<name> - copy.md", offset 24 points right and down, without reminder.
+    std::optional<Note> duplicateNote(const Note& note);
+    // Moves the file to the name the title gives and keeps the title as typed; none when the
+    // title gives no other free name or the file cannot be moved.
+    std::optional<Note> renameNote(const Note& note, const QString& newTitle);
+    // Moves the file to the Trash, keeping the note for one undo.
+    void deleteNote(const Note& note);
+    // Moves the last trashed note back, never over a file that has taken its name.
+    std::optional<Note> undoDelete();
+    bool canUndoDelete() const { return m_lastDeletedNote && m_lastDeletedTrashPath; }
+    // Shows the note's file in the file manager.
+    void revealInFinder(const Note& note);
+
+    // Replaces how files are shown (the file manager over D-Bus by default).
+    void setFileRevealer(std::unique_ptr<FileRevealer> revealer);
+
+    // Observation points for diagnostics and tests: the folder watcher (absent without a
+    // vault or when watching failed), and how many background reloads read every file.
+    const FileWatcher* fileWatcher() const { return m_fileWatcher.get(); }
+    int backgroundReadCount() const { return m_backgroundReadCount; }
+
+    // ---- The note file reader and file names, shared with the command line (pure) ----
+
     // What the file system reports for a note file; either date may be missing.
     struct FileAttributes {
         std::optional<QDateTime> creationDate{};
@@ -59,7 +133,107 @@ public:
     static std::optional<QString> renameFilename(const QString& currentFilename,
                                                  const QString& newTitle, const IsTaken& isTaken);
 
+    // ---- Reading the folder (pure: no store state; also run off the main thread) ----
+
+    struct ReadResult {
+        QList<Note> notes; // newest modification first, ties in listing order
+        // The stamp of every listed note file by file name, unreadable ones included.
+        QHash<QString, FileStamp> dates;
+        int pendingCount = 0;
+        QHash<QString, QStringList> extras; // only files that have extra lines
+        // Files skipped because they are not valid UTF-8, with the stamp they had: they are
+        // never written over while unchanged.
+        QHash<QString, FileStamp> undecodable;
+    };
+    // None when the folder cannot be listed (logged).
+    static std::optional<ReadResult> readVault(const QString& folder);
+    // The stamps of the folder's visible ".md" entries; empty when it cannot be listed.
+    static QHash<QString, FileStamp> diskSnapshot(const QString& folder);
+    static QHash<QString, FileStamp> modificationDates(const QStringList& paths);
+
+signals:
+    void currentVaultChanged();
+    void notesChanged();
+    void isLoadingChanged();
+    void pendingICloudCountChanged();
+
 private:
     static constexpr qsizetype filenameByteBudget = 185;
     static QString withinFilenameBudget(const QString& base);
+
+    enum class Placement { replaceExisting, createNew };
+    enum class SaveOutcome { saved, refused, nameTaken, failed };
+    struct SaveOptions {
+        Placement placement = Placement::replaceExisting;
+        // The version the merge compares against, when it is not the list's note of that name.
+        std::optional<Note> lastSaved{};
+        // A title that stays whatever the merge brings from disk.
+        std::optional<QString> keptTitle{};
+    };
+
+    // What the save of a file finds on disk.
+    struct UnseenEdit {
+        enum class Kind { none, merged, undecodable } kind = Kind::none;
+        VaultSync::ModifiedNote modified{};
+        // The disk version when both sides edited the body, with its extra lines.
+        std::optional<ParsedNote> conflictingDisk{};
+    };
+
+    void setupVault();
+    void startFileWatcher();
+    void reloadFromWatcher(bool everyFileMayHaveChanged);
+
+    struct ReloadOutcome {
+        std::optional<ReadResult> result;
+        std::optional<VaultSync::ExternalChanges> changes;
+        bool didRead = false;
+        bool forced = false; // every file was to be read, whatever the dates said
+    };
+    void finishReload(quint64 generation, ReloadOutcome outcome, const QList<Note>& previous);
+    void apply(std::optional<ReadResult> result, const QList<Note>& previous,
+               bool announcingExternalChanges,
+               std::optional<VaultSync::ExternalChanges> precomputed = std::nullopt);
+
+    void recordOwnWrite(const QString& filename, const FileStamp& stamp);
+    SaveOutcome save(const Note& note, const SaveOptions& options);
+    std::optional<Note> makeNote(const QString& title, const QString& content,
+                                 std::optional<NoteColor> color);
+    UnseenEdit mergeUnseenExternalEdit(const Note& live, const QString& path,
+                                       const std::optional<Note>& lastSavedOverride);
+    bool keepConflictingDiskVersion(const Note& written, const ParsedNote& disk);
+    bool isInsideVault(const QString& path) const;
+    void saveFailed(const QString& filename, const QString& message);
+    QString pathOf(const QString& filename) const;
+    IsTaken isTaken() const;
+
+    void setCurrentVault(std::optional<Vault> vault);
+    void setNotes(QList<Note> notes);
+    void setIsLoading(bool loading);
+    void setPendingICloudCount(int count);
+
+    std::optional<Vault> m_currentVault;
+    QList<Note> m_notes;
+    bool m_isLoading = false;
+    int m_pendingICloudCount = 0;
+
+    std::unique_ptr<FileWatcher> m_fileWatcher;
+    VaultStateLedger m_ledger;
+    QHash<QString, QStringList> m_frontMatterExtras;
+    QHash<QString, FileStamp> m_undecodable;
+    // Serial: one background re-read at a time ("com.pinwhistle.vault-io").
+    QThreadPool m_ioQueue;
+    // Bumped by every in-memory change of the list and by the start of every load or reload;
+    // a background read is installed only when the number has not moved since it started, so
+    // a late result can never overwrite a newer change.
+    quint64 m_reloadGeneration = 0;
+    // Reloads whose result has not come back yet; when the last one is dropped as stale,
+    // nothing else would end the loading state.
+    int m_reloadsInFlight = 0;
+    int m_backgroundReadCount = 0;
+
+    std::optional<Note> m_lastDeletedNote;
+    std::optional<QString> m_lastDeletedTrashPath;
+    std::optional<QStringList> m_lastDeletedExtras;
+
+    std::unique_ptr<FileRevealer> m_revealer;
 };
