@@ -1,7 +1,9 @@
 #include "cli/CLICommands.h"
 
-#include "cli/CLIScreens.h"
+#include "cli/NoteSearch.h"
+#include "cli/Parallel.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace CLICommands {
@@ -27,17 +29,29 @@ template<class T> CLIResult<JSONValue> wrapped(const CLIResult<T>& result) {
         return toJSON(*result);
 }
 
-CLIResult<JSONValue> screens(const CLIArguments&, const CLIContext& context) {
-    return wrapped(CLIScreens::all(context.screens));
+template<class T> Verb verb(CLIResult<T> (*run)(const CLIArguments&, const CLIContext&)) {
+    return [run](const CLIArguments& arguments, const CLIContext& context) {
+        return wrapped(run(arguments, context));
+    };
 }
 
-// The verbs by their exact, case-sensitive word.
+CLIResult<std::vector<ScreenJSON>> screens(const CLIArguments&, const CLIContext& context) {
+    return CLIScreens::all(context.screens);
+}
+
+// The verbs by their exact, case-sensitive word. The changing verbs get the vault and then the
+// main display height before they run; the window verbs find what they need themselves.
 const std::map<QString, Verb>& verbs() {
     static const std::map<QString, Verb> table{
-        {QStringLiteral("screens"), screens},
+        {QStringLiteral("screens"), verb(screens)},
+        {QStringLiteral("list"), verb(list)},
+        {QStringLiteral("show"), verb(show)},
+        {QStringLiteral("search"), verb(search)},
     };
     return table;
 }
+
+const QString unknownColorPrefix = QStringLiteral("unknown color \"");
 
 } // namespace
 
@@ -100,6 +114,105 @@ CLIResult<JSONValue> execute(const CLIArguments& arguments, const CLIContext& co
         return CLIError::usage(QLatin1String("unknown command: ") + verb + QLatin1Char('\n') +
                                CLIMain::usage);
     return found->second(arguments, context);
+}
+
+CLIResult<CLIVault> vault(const CLIArguments& arguments) {
+    return CLIVault::locate(arguments.value(QStringLiteral("vault")));
+}
+
+CLIResult<QString> noteWord(const CLIArguments& arguments, const QString& usage) {
+    // An empty word (an unset shell variable) would match every title; it names nothing.
+    if (arguments.positional.isEmpty() || arguments.positional.front().isEmpty())
+        return CLIError::usage(usage);
+    return arguments.positional.front();
+}
+
+CLIResult<std::vector<VaultEntry>> filtered(std::vector<VaultEntry> entries,
+                                            const CLIArguments& arguments) {
+    if (arguments.boolean(QStringLiteral("open")) == true)
+        std::erase_if(entries, [](const VaultEntry& e) { return !e.note.isOpen; });
+    if (const std::optional<QString> name = arguments.value(QStringLiteral("color"))) {
+        const std::optional<NoteColor> color = NoteColor::fromRawValue(*name);
+        if (!color) {
+            QStringList names;
+            for (const NoteColor c : NoteColor::allCases())
+                names.append(c.rawValue());
+            return CLIError::usage(unknownColorPrefix + *name + QLatin1String("\"; one of ") +
+                                   names.join(QLatin1String(", ")));
+        }
+        std::erase_if(entries, [&](const VaultEntry& e) { return e.note.color != *color; });
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const VaultEntry& a, const VaultEntry& b) {
+        return a.note.modifiedAt > b.note.modifiedAt;
+    });
+    return entries;
+}
+
+CLIResult<std::vector<NoteJSON>> list(const CLIArguments& arguments, const CLIContext& context) {
+    const CLIResult<double> height = CLIScreens::mainHeight(context.screens);
+    if (!height)
+        return height.error();
+    const CLIResult<CLIVault> found = vault(arguments);
+    if (!found)
+        return found.error();
+    CLIResult<std::vector<VaultEntry>> entries = found->entries();
+    if (!entries)
+        return entries.error();
+    const CLIResult<std::vector<VaultEntry>> kept = filtered(std::move(*entries), arguments);
+    if (!kept)
+        return kept.error();
+    std::vector<NoteJSON> records;
+    records.reserve(kept->size());
+    for (const VaultEntry& e : *kept)
+        records.emplace_back(e.note, e.path, *height, false);
+    return records;
+}
+
+CLIResult<NoteJSON> show(const CLIArguments& arguments, const CLIContext& context) {
+    const CLIResult<QString> word = noteWord(arguments, QStringLiteral("show <note>"));
+    if (!word)
+        return word.error();
+    const CLIResult<CLIVault> found = vault(arguments);
+    if (!found)
+        return found.error();
+    const CLIResult<VaultEntry> entry = found->resolve(*word);
+    if (!entry)
+        return entry.error();
+    const CLIResult<double> height = CLIScreens::mainHeight(context.screens);
+    if (!height)
+        return height.error();
+    return NoteJSON(entry->note, entry->path, *height, true);
+}
+
+CLIResult<std::vector<SearchHitJSON>> search(const CLIArguments& arguments,
+                                             const CLIContext& context) {
+    if (arguments.positional.isEmpty() || arguments.positional.front().isEmpty())
+        return CLIError::usage(QStringLiteral("search <query>"));
+    const QString& query = arguments.positional.front();
+    const CLIResult<double> height = CLIScreens::mainHeight(context.screens);
+    if (!height)
+        return height.error();
+    const CLIResult<CLIVault> found = vault(arguments);
+    if (!found)
+        return found.error();
+    CLIResult<std::vector<VaultEntry>> entries = found->entries();
+    if (!entries)
+        return entries.error();
+    const CLIResult<std::vector<VaultEntry>> kept = filtered(std::move(*entries), arguments);
+    if (!kept)
+        return kept.error();
+    constexpr int bodyLineLimit = 5;
+    std::vector<std::vector<NoteMatch>> lines(kept->size());
+    Parallel::forEachIndex(kept->size(), [&](std::size_t i) {
+        lines[i] = NoteSearch::matches((*kept)[i].note, query, bodyLineLimit);
+    });
+    std::vector<SearchHitJSON> hits;
+    for (std::size_t i = 0; i < kept->size(); ++i) {
+        if (!lines[i].empty())
+            hits.push_back(
+                {NoteJSON((*kept)[i].note, (*kept)[i].path, *height, false), std::move(lines[i])});
+    }
+    return hits;
 }
 
 } // namespace CLICommands

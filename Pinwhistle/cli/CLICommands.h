@@ -3,7 +3,10 @@
 #include "cli/CLIArguments.h"
 #include "cli/CLIError.h"
 #include "cli/CLIMain.h"
+#include "cli/CLIScreens.h"
+#include "cli/CLIVault.h"
 #include "cli/JSONValue.h"
+#include "cli/NoteJSON.h"
 
 #include <QString>
 
@@ -24,5 +27,21 @@ const std::map<QString, std::set<QString>>& commandFlags();
 // Rejects options the verb does not take, runs the verb and returns its result as JSON.
 // `arguments.command` must be present.
 CLIResult<JSONValue> execute(const CLIArguments& arguments, const CLIContext& context);
+
+// The vault named by "--vault", else by the app's setting.
+CLIResult<CLIVault> vault(const CLIArguments& arguments);
+
+// The first positional word as a note word; missing or empty, the verb's usage message.
+CLIResult<QString> noteWord(const CLIArguments& arguments, const QString& usage);
+
+// Only the open notes with "--open", only one colour with "--color"; newest modification first,
+// ties in listing order.
+CLIResult<std::vector<VaultEntry>> filtered(std::vector<VaultEntry> entries,
+                                            const CLIArguments& arguments);
+
+CLIResult<std::vector<NoteJSON>> list(const CLIArguments& arguments, const CLIContext& context);
+CLIResult<NoteJSON> show(const CLIArguments& arguments, const CLIContext& context);
+CLIResult<std::vector<SearchHitJSON>> search(const CLIArguments& arguments,
+                                             const CLIContext& context);
 
 } // namespace CLICommands

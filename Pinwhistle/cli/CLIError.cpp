@@ -26,9 +26,9 @@ JSONValue CLIError::toJSON() const {
         JSONValue::Array names;
         for (const QString& name : candidates)
             names.emplace_back(name);
-        record.emplace("candidates", std::move(names));
+        record.emplace_back("candidates", std::move(names));
     }
     if (kind == Kind::conflict && current)
-        record.emplace("current", current->toJSON());
+        record.emplace_back("current", current->toJSON());
     return record;
 }

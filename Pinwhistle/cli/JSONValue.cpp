@@ -1,46 +1,92 @@
 #include "cli/JSONValue.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 namespace {
 
-void writeString(std::string& out, const std::string& s) {
-    static const char hex[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        default:
-            if (u < 0x20) {
-                out += "\\u00";
-                out += hex[u >> 4];
-                out += hex[u & 0xF];
-            } else {
-                out += c;
-            }
+constexpr char hexDigits[] = "0123456789abcdef";
+
+void appendEscapedAscii(std::string& out, char16_t c) {
+    switch (c) {
+    case u'"':
+        out += "\\\"";
+        return;
+    case u'\\':
+        out += "\\\\";
+        return;
+    case u'\n':
+        out += "\\n";
+        return;
+    case u'\r':
+        out += "\\r";
+        return;
+    case u'\t':
+        out += "\\t";
+        return;
+    case u'\b':
+        out += "\\b";
+        return;
+    case u'\f':
+        out += "\\f";
+        return;
+    default:
+        if (c < 0x20) {
+            out += "\\u00";
+            out += hexDigits[c >> 4];
+            out += hexDigits[c & 0xF];
+        } else {
+            out += char(c);
         }
+    }
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+    }
+    out += char(0x80 | (c & 0x3F));
+}
+
+// Quotation mark, backslash and control characters escaped; everything else raw UTF-8 (a lone
+// surrogate, which has no UTF-8 form, becomes U+FFFD).
+void writeString(std::string& out, const char16_t* text, qsizetype size) {
+    out += '"';
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i];
+        if (c < 0x80) {
+            if (c >= 0x20 && c != u'"' && c != u'\\')
+                out += char(c);
+            else
+                appendEscapedAscii(out, c);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size &&
+                   QChar::isLowSurrogate(text[i + 1])) {
+            appendUtf8(out, QChar::surrogateToUcs4(c, text[i + 1]));
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            appendUtf8(out, 0xFFFD);
+        } else {
+            appendUtf8(out, c);
+        }
+    }
+    out += '"';
+}
+
+void writeKey(std::string& out, const std::string& key) {
+    out += '"';
+    for (const char c : key) {
+        if (static_cast<unsigned char>(c) < 0x80)
+            appendEscapedAscii(out, char16_t(c));
+        else
+            out += c; // keys are UTF-8 already
     }
     out += '"';
 }
@@ -51,6 +97,13 @@ void newline(std::string& out, int depth) {
 }
 
 } // namespace
+
+JSONValue::JSONValue(Object o) {
+    const auto byKey = [](const Member& a, const Member& b) { return a.first < b.first; };
+    if (!std::is_sorted(o.begin(), o.end(), byKey))
+        std::sort(o.begin(), o.end(), byKey);
+    m_value = std::move(o);
+}
 
 std::string JSONValue::numberText(double d) {
     char buffer[32];
@@ -80,9 +133,11 @@ bool JSONValue::write(std::string& out, Style style, int depth) const {
     } else if (const double* d = std::get_if<double>(&m_value)) {
         if (!std::isfinite(*d))
             return false;
-        out += numberText(*d);
-    } else if (const std::string* s = std::get_if<std::string>(&m_value)) {
-        writeString(out, *s);
+        char buffer[32];
+        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, *d);
+        out.append(buffer, end);
+    } else if (const QString* s = std::get_if<QString>(&m_value)) {
+        writeString(out, reinterpret_cast<const char16_t*>(s->utf16()), s->size());
     } else if (const Array* a = std::get_if<Array>(&m_value)) {
         out += '[';
         bool first = true;
@@ -107,7 +162,7 @@ bool JSONValue::write(std::string& out, Style style, int depth) const {
             first = false;
             if (indented)
                 newline(out, depth + 1);
-            writeString(out, key);
+            writeKey(out, key);
             out += indented ? " : " : ":";
             if (!member.write(out, style, depth + 1))
                 return false;

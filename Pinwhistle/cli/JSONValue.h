@@ -4,19 +4,21 @@
 #include <QString>
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
-// One JSON value as the command line writes it. Objects keep their keys in ascending byte order
-// (every key the command line writes is ASCII), so the written order never depends on how a
-// record was built.
+// One JSON value as the command line writes it. An object's members are kept in ascending byte
+// order of their keys (every key the command line writes is ASCII), so the written order never
+// depends on how a record was built. Texts stay QStrings until they are written, so building a
+// record copies no text.
 class JSONValue {
 public:
     using Array = std::vector<JSONValue>;
-    using Object = std::map<std::string, JSONValue>;
+    using Member = std::pair<std::string, JSONValue>;
+    using Object = std::vector<Member>; // keys unique; any order, sorted when wrapped
 
     JSONValue() = default; // null
     JSONValue(std::nullptr_t) {}
@@ -30,14 +32,13 @@ public:
         : m_value(std::int64_t(i)) {}
     JSONValue(double d)
         : m_value(d) {}
-    JSONValue(const QString& s)
-        : m_value(s.toStdString()) {}
+    JSONValue(QString s)
+        : m_value(std::move(s)) {}
     JSONValue(const char* utf8)
-        : m_value(std::string(utf8)) {}
+        : m_value(QString::fromUtf8(utf8)) {}
     JSONValue(Array a)
         : m_value(std::move(a)) {}
-    JSONValue(Object o)
-        : m_value(std::move(o)) {}
+    JSONValue(Object o);
 
     template<class T> static JSONValue optional(const std::optional<T>& v) {
         return v ? JSONValue(*v) : JSONValue();
@@ -56,5 +57,5 @@ public:
 private:
     bool write(std::string& out, Style style, int depth) const;
 
-    std::variant<std::monostate, bool, std::int64_t, double, std::string, Array, Object> m_value;
+    std::variant<std::monostate, bool, std::int64_t, double, QString, Array, Object> m_value;
 };

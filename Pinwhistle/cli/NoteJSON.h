@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/JSONValue.h"
+#include "store/Note.h"
 
 #include <QDateTime>
 #include <QString>
@@ -22,6 +23,11 @@ struct TopDownFrame {
 
 // One note as the command line reports it.
 struct NoteJSON {
+    NoteJSON() = default;
+    // `file` is the note file's absolute path; `mainHeight` the main display's height, which turns
+    // the stored bottom-up frame into a top-down one.
+    NoteJSON(const Note& note, const QString& file, double mainHeight, bool includeBody);
+
     QString id;   // file name without its final extension
     QString file; // absolute path of the note file
     QString title;

@@ -1,3 +1,4 @@
+#include "cli/CLIMain.h"
 #include "platform/AppBus.h"
 #include "platform/UnixSignals.h"
 #include "shell/AppDelegate.h"
@@ -18,6 +19,11 @@ QStringList urlArguments(const QStringList& arguments) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // A command line runs before any application object exists and never starts the app.
+    if (const QStringList words = CLIMain::arguments(argc, argv);
+        CLIMain::shouldRun(words, QProcessEnvironment::systemEnvironment()))
+        return CLIMain::run(words.mid(1));
+
     // Global hotkeys, window levels and placement need X11; on a Wayland desktop the app runs
     // through XWayland unless the user chose a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))

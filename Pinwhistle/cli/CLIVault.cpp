@@ -1,0 +1,183 @@
+#include "cli/CLIVault.h"
+
+#include "cli/NoteSearch.h"
+#include "cli/Parallel.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileSystem.h"
+#include "platform/Trash.h"
+#include "store/AppSettings.h"
+#include "store/FrontMatter.h"
+#include "store/VaultManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <chrono>
+#include <pwd.h>
+#include <thread>
+
+namespace {
+
+// "~" and "~/..." become the home folder, "~user/..." that user's; anything else is unchanged.
+QString expandingTilde(const QString& path) {
+    if (!path.startsWith(QLatin1Char('~')))
+        return path;
+    const qsizetype slash = path.indexOf(QLatin1Char('/'));
+    const QString user = path.mid(1, slash < 0 ? -1 : slash - 1);
+    QString home;
+    if (user.isEmpty()) {
+        home = QDir::homePath();
+    } else {
+        const passwd* entry = ::getpwnam(QFile::encodeName(user).constData());
+        if (!entry || !entry->pw_dir)
+            return path;
+        home = QFile::decodeName(entry->pw_dir);
+    }
+    return slash < 0 ? home : home + path.mid(slash);
+}
+
+bool isNoteFileName(const QString& name) {
+    return !name.startsWith(QLatin1Char('.')) && name.endsWith(QLatin1String(".md")) &&
+           name.size() > 3;
+}
+
+// Strict UTF-8: a file with a malformed sequence is not a note file the command line reads.
+std::optional<QString> decodedUtf8(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+CLIResult<CLIVault> CLIVault::locate(const std::optional<QString>& override) {
+    QString path;
+    if (override && !override->isEmpty())
+        path = expandingTilde(*override);
+    else
+        path = AppSettings::vaultPath(); // used as stored: no "~" expansion
+    if (path.isEmpty())
+        return CLIError::noVault(
+            QStringLiteral("no vault: pass --vault <dir> or choose one in Pinwhistle"));
+    if (FileSystem::status(path).kind != FileKind::directory)
+        return CLIError::noVault(QStringLiteral("vault is not a directory: ") + path);
+    return CLIVault(QDir::cleanPath(QDir(path).absolutePath()));
+}
+
+QString CLIVault::pathOf(const QString& filename) const {
+    return m_directory + QLatin1Char('/') + filename;
+}
+
+std::optional<VaultEntry> CLIVault::entry(const QString& path) const {
+    const FileSystem::ReadResult read = FileSystem::readFile(path);
+    if (!read.result.ok)
+        return std::nullopt;
+    std::optional<QString> text = decodedUtf8(read.bytes);
+    if (!text)
+        return std::nullopt;
+    VaultManager::ParsedNote parsed =
+        VaultManager::note(*text, path, {read.status.creationDate, read.status.modificationDate});
+    return VaultEntry{std::move(parsed.note), std::move(parsed.extraLines), path};
+}
+
+CLIResult<std::vector<VaultEntry>> CLIVault::entries() const {
+    FileSystem::Listing listing = FileSystem::listFolder(m_directory);
+    if (!listing.result.ok)
+        return CLIError::failure(listing.result.error);
+    std::vector<QString> names;
+    names.reserve(listing.names.size());
+    for (QString& name : listing.names) {
+        if (isNoteFileName(name))
+            names.push_back(std::move(name));
+    }
+    // The system lists a folder in no useful order; file-name order (by bytes, as the names
+    // are stored) makes ties in later sorts and the candidates of an ambiguous word repeatable.
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    std::vector<std::optional<VaultEntry>> read(names.size());
+    Parallel::forEachIndex(names.size(), [&](std::size_t i) { read[i] = entry(pathOf(names[i])); });
+    std::vector<VaultEntry> result;
+    result.reserve(read.size());
+    for (std::optional<VaultEntry>& e : read) {
+        if (e)
+            result.push_back(std::move(*e));
+    }
+    return result;
+}
+
+CLIResult<VaultEntry> CLIVault::resolve(const QString& word) const {
+    if (!word.contains(QLatin1Char('/')) && !word.startsWith(QLatin1Char('.'))) {
+        const QString filename =
+            word.endsWith(QLatin1String(".md")) ? word : word + QLatin1String(".md");
+        if (FileSystem::itemExists(pathOf(filename))) {
+            if (std::optional<VaultEntry> found = entry(pathOf(filename)))
+                return std::move(*found);
+        }
+    }
+    CLIResult<std::vector<VaultEntry>> all = entries();
+    if (!all)
+        return all.error();
+    const QString needle = NoteSearch::folded(word);
+    std::vector<VaultEntry*> matching;
+    for (VaultEntry& e : *all) {
+        if (NoteSearch::folded(e.note.title).contains(needle))
+            matching.push_back(&e);
+    }
+    if (matching.empty())
+        return CLIError::notFound(QLatin1String("no note matches \"") + word + QLatin1Char('"'));
+    if (matching.size() == 1)
+        return std::move(*matching.front());
+    QStringList candidates;
+    for (const VaultEntry* e : matching)
+        candidates.append(e->note.filename.left(e->note.filename.lastIndexOf(QLatin1Char('.'))));
+    return CLIError::ambiguous(QLatin1Char('"') + word + QLatin1String("\" matches ") +
+                                   QString::number(matching.size()) + QLatin1String(" notes"),
+                               candidates);
+}
+
+CLIResult<QString> CLIVault::write(const Note& note, const QStringList& extraLines,
+                                   bool createNew) const {
+    const QByteArray bytes = (FrontMatter::serialize(note, extraLines) + note.content).toUtf8();
+    const AtomicFile::WriteResult written = AtomicFile::write(
+        m_directory, note.filename, bytes,
+        createNew ? AtomicFile::Placement::createNew : AtomicFile::Placement::replaceExisting);
+    if (!written.result.ok)
+        return CLIError::failure(written.result.error);
+    return pathOf(note.filename);
+}
+
+QString CLIVault::uniqueFilename(const QString& title) const {
+    // Only the name is taken from the app's rule; the title stays as the user gave it.
+    return VaultManager::newNoteFilename(title, VaultManager::takenIn(m_directory)).filename;
+}
+
+CLIResult<QString> CLIVault::moveToTrash(const VaultEntry& entry) const {
+    const Trash::MoveResult moved = Trash::moveToTrash(entry.path);
+    if (!moved.result.ok)
+        return CLIError::failure(moved.result.error);
+    return moved.trashPath;
+}
+
+std::optional<QDateTime> CLIVault::modificationDate(const QString& path) {
+    return FileSystem::status(path).modificationDate;
+}
+
+bool CLIVault::waitForWriteBack(const QString& path, const QDateTime& after,
+                                double timeoutSeconds) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline =
+        Clock::now() +
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
+    for (;;) {
+        if (Clock::now() >= deadline)
+            return false;
+        if (const std::optional<QDateTime> modified = modificationDate(path);
+            modified && *modified > after)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
