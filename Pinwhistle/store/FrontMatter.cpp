@@ -133,8 +133,11 @@ QString strippingLeadingNewlines(const QString& text) {
 }
 
 Metadata parse(const QString& text) {
+    return parseBlock(scan(text));
+}
+
+Metadata parseBlock(const std::optional<Block>& block) {
     Metadata m;
-    const std::optional<Block> block = scan(text);
     if (!block)
         return m;
 

@@ -53,6 +53,8 @@ QString serialize(const Note& note, const QStringList& extras = {});
 
 // Never fails: malformed values fall back to the defaults, unknown lines become extra lines.
 Metadata parse(const QString& text);
+// The same for the block scan() found; no block gives the defaults.
+Metadata parseBlock(const std::optional<Block>& block);
 
 // The header block of a text, when it opens with "---" and has a closing "---".
 std::optional<Block> scan(const QString& text);

@@ -34,20 +34,23 @@ double Note::clampedOpacity(double opacity) {
 }
 
 std::optional<QString> Note::extractHeading(const QString& body) {
-    for (QStringView line : LineBreaks::splitLines(body)) {
+    std::optional<QString> heading;
+    LineBreaks::forEachLine(body, [&heading](QStringView line) {
         const QStringView trimmed = LineBreaks::trimmedOfSpacesAndTabs(line);
         if (trimmed.isEmpty())
-            continue;
+            return true;
         if (!trimmed.startsWith(u'#'))
-            return std::nullopt;
+            return false;
         qsizetype hashes = 0;
         while (hashes < trimmed.size() && trimmed[hashes] == u'#')
             ++hashes;
-        const QStringView heading = LineBreaks::trimmedOfSpacesAndTabs(trimmed.mid(hashes));
-        if (!heading.isEmpty())
-            return heading.toString();
-    }
-    return std::nullopt;
+        const QStringView text = LineBreaks::trimmedOfSpacesAndTabs(trimmed.sliced(hashes));
+        if (text.isEmpty())
+            return true;
+        heading = text.toString();
+        return false;
+    });
+    return heading;
 }
 
 bool operator==(const Note& a, const Note& b) {

@@ -2,10 +2,10 @@
 
 #include "store/FrontMatter.h"
 #include "store/LineBreaks.h"
+#include "store/NoteTags.h"
 #include "store/TextFunctions.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
 namespace {
@@ -31,9 +31,9 @@ const QString extension = QStringLiteral(".md");
 
 VaultManager::ParsedNote VaultManager::note(const QString& raw, const QString& path,
                                             const FileAttributes& attributes) {
-    const FrontMatter::Metadata m = FrontMatter::parse(raw);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
     const std::optional<FrontMatter::Block> block = FrontMatter::scan(raw);
+    const FrontMatter::Metadata m = FrontMatter::parseBlock(block);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     const QString body = block ? block->body : FrontMatter::withoutByteOrderMark(raw).toString();
     const QString filename = QFileInfo(path).fileName();
 
@@ -71,21 +71,29 @@ VaultManager::ParsedNote VaultManager::note(const QString& raw, const QString& p
 }
 
 QSet<QString> VaultManager::extractTags(const QString& body) {
-    // A tag word holds what the platform's \w holds in every script: letters, marks, decimal
-    // digits, letter numbers, connectors such as "_", and the zero-width (non-)joiners.
-    // Compiled once per thread: the command line reads notes in parallel.
-    thread_local const QRegularExpression tag(
-        QStringLiteral("(?<=\\s|^)#([\\p{L}\\p{M}\\p{Nd}\\p{Nl}\\p{Pc}\\x{200C}\\x{200D}]+)"),
-        QRegularExpression::UseUnicodePropertiesOption);
-    QSet<QString> tags;
-    for (QStringView line : LineBreaks::splitLines(body)) {
-        if (!line.contains(u'#') ||
-            LineBreaks::trimmedOfSpacesAndTabs(line).startsWith(QStringLiteral("# ")))
-            continue;
-        QRegularExpressionMatchIterator it = tag.globalMatch(line.toString());
-        while (it.hasNext())
-            tags.insert(it.next().captured(1));
+    // Only lines holding a "#" are looked at: each "#" found leads to its line, which is
+    // scanned once. Each tag text is copied once, however often it occurs.
+    const QStringView all(body);
+    QSet<QStringView> words;
+    qsizetype lineEnd = 0; // the end of the last line scanned
+    for (qsizetype hash = all.indexOf(u'#'); hash >= 0; hash = all.indexOf(u'#', lineEnd)) {
+        qsizetype lineStart = hash;
+        while (lineStart > lineEnd && !LineBreaks::isLineBreak(all[lineStart - 1]))
+            --lineStart;
+        lineEnd = hash;
+        while (lineEnd < all.size() && !LineBreaks::isLineBreak(all[lineEnd]))
+            ++lineEnd;
+        const QStringView line = all.sliced(lineStart, lineEnd - lineStart);
+        // First-level heading lines ("# Trip") hold no tags.
+        if (!LineBreaks::trimmedOfSpacesAndTabs(line).startsWith(u"# ")) {
+            for (QStringView word : NoteTags::tagWords(line))
+                words.insert(word);
+        }
     }
+    QSet<QString> tags;
+    tags.reserve(words.size());
+    for (QStringView word : words)
+        tags.insert(word.toString());
     return tags;
 }
 
