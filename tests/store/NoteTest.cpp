@@ -195,6 +195,7 @@ TEST(NoteEquality, ReminderComparesTheInstantNotTheZone) {
     Note b = a;
     b.reminderDate = a.reminderDate->toOffsetFromUtc(3600);
     EXPECT_EQ(a, b);
+    EXPECT_EQ(qHash(a), qHash(b));
 }
 
 // extractHeading
