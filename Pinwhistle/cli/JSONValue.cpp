@@ -3,97 +3,141 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string_view>
+
+// The document being written: a byte buffer that grows ahead of the writes, so that the inner
+// loops store bytes through a plain pointer.
+class JSONOutput {
+public:
+    // Room for at least `n` more bytes, at the end of what is written.
+    char* reserve(std::size_t n) {
+        if (m_length + n > m_bytes.size())
+            m_bytes.resize(std::max(m_bytes.size() * 2, m_length + n + 4096));
+        return m_bytes.data() + m_length;
+    }
+    void commit(const char* end) { m_length = std::size_t(end - m_bytes.data()); }
+    void append(const char* text, std::size_t n) {
+        char* p = reserve(n);
+        std::memcpy(p, text, n);
+        commit(p + n);
+    }
+    void append(std::string_view text) { append(text.data(), text.size()); }
+    void append(char c) { append(&c, 1); }
+    QByteArray take() { return QByteArray(m_bytes.data(), qsizetype(m_length)); }
+
+private:
+    std::string m_bytes;
+    std::size_t m_length = 0;
+};
 
 namespace {
 
 constexpr char hexDigits[] = "0123456789abcdef";
 
-void appendEscapedAscii(std::string& out, char16_t c) {
+char* putEscapedAscii(char* p, char16_t c) {
+    const char* escape = nullptr;
     switch (c) {
     case u'"':
-        out += "\\\"";
-        return;
+        escape = "\\\"";
+        break;
     case u'\\':
-        out += "\\\\";
-        return;
+        escape = "\\\\";
+        break;
     case u'\n':
-        out += "\\n";
-        return;
+        escape = "\\n";
+        break;
     case u'\r':
-        out += "\\r";
-        return;
+        escape = "\\r";
+        break;
     case u'\t':
-        out += "\\t";
-        return;
+        escape = "\\t";
+        break;
     case u'\b':
-        out += "\\b";
-        return;
+        escape = "\\b";
+        break;
     case u'\f':
-        out += "\\f";
-        return;
+        escape = "\\f";
+        break;
     default:
-        if (c < 0x20) {
-            out += "\\u00";
-            out += hexDigits[c >> 4];
-            out += hexDigits[c & 0xF];
-        } else {
-            out += char(c);
+        if (c >= 0x20) {
+            *p++ = char(c);
+            return p;
         }
+        *p++ = '\\';
+        *p++ = 'u';
+        *p++ = '0';
+        *p++ = '0';
+        *p++ = hexDigits[c >> 4];
+        *p++ = hexDigits[c & 0xF];
+        return p;
     }
+    *p++ = escape[0];
+    *p++ = escape[1];
+    return p;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
+char* putUtf8(char* p, char32_t c) {
     if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
+        *p++ = char(0xC0 | (c >> 6));
     } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
+        *p++ = char(0xE0 | (c >> 12));
+        *p++ = char(0x80 | ((c >> 6) & 0x3F));
     } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
+        *p++ = char(0xF0 | (c >> 18));
+        *p++ = char(0x80 | ((c >> 12) & 0x3F));
+        *p++ = char(0x80 | ((c >> 6) & 0x3F));
     }
-    out += char(0x80 | (c & 0x3F));
+    *p++ = char(0x80 | (c & 0x3F));
+    return p;
 }
 
 // Quotation mark, backslash and control characters escaped; everything else raw UTF-8 (a lone
 // surrogate, which has no UTF-8 form, becomes U+FFFD).
-void writeString(std::string& out, const char16_t* text, qsizetype size) {
-    out += '"';
+void writeString(JSONOutput& out, const char16_t* text, qsizetype size) {
+    // At most six bytes per UTF-16 unit ("\u001f"), plus the quotes.
+    char* p = out.reserve(std::size_t(size) * 6 + 2);
+    *p++ = '"';
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = text[i];
         if (c < 0x80) {
             if (c >= 0x20 && c != u'"' && c != u'\\')
-                out += char(c);
+                *p++ = char(c);
             else
-                appendEscapedAscii(out, c);
+                p = putEscapedAscii(p, c);
         } else if (QChar::isHighSurrogate(c) && i + 1 < size &&
                    QChar::isLowSurrogate(text[i + 1])) {
-            appendUtf8(out, QChar::surrogateToUcs4(c, text[i + 1]));
+            p = putUtf8(p, QChar::surrogateToUcs4(c, text[i + 1]));
             ++i;
         } else if (QChar::isSurrogate(c)) {
-            appendUtf8(out, 0xFFFD);
+            p = putUtf8(p, 0xFFFD);
         } else {
-            appendUtf8(out, c);
+            p = putUtf8(p, c);
         }
     }
-    out += '"';
+    *p++ = '"';
+    out.commit(p);
 }
 
-void writeKey(std::string& out, const std::string& key) {
-    out += '"';
+// Keys are ASCII by the records' own definition; other bytes pass through as UTF-8.
+void writeKey(JSONOutput& out, const std::string& key) {
+    char* p = out.reserve(key.size() * 6 + 2);
+    *p++ = '"';
     for (const char c : key) {
         if (static_cast<unsigned char>(c) < 0x80)
-            appendEscapedAscii(out, char16_t(c));
+            p = putEscapedAscii(p, char16_t(c));
         else
-            out += c; // keys are UTF-8 already
+            *p++ = c;
     }
-    out += '"';
+    *p++ = '"';
+    out.commit(p);
 }
 
-void newline(std::string& out, int depth) {
-    out += '\n';
-    out.append(std::size_t(depth) * 2, ' ');
+void newline(JSONOutput& out, int depth) {
+    char* p = out.reserve(std::size_t(depth) * 2 + 1);
+    *p++ = '\n';
+    p = std::fill_n(p, std::size_t(depth) * 2, ' ');
+    out.commit(p);
 }
 
 } // namespace
@@ -114,36 +158,36 @@ std::string JSONValue::numberText(double d) {
 }
 
 std::optional<QByteArray> JSONValue::encoded(Style style) const {
-    std::string out;
+    JSONOutput out;
     if (!write(out, style, 0))
         return std::nullopt;
-    return QByteArray(out.data(), qsizetype(out.size()));
+    return out.take();
 }
 
-bool JSONValue::write(std::string& out, Style style, int depth) const {
+bool JSONValue::write(JSONOutput& out, Style style, int depth) const {
     const bool indented = style == Style::indented;
     if (std::holds_alternative<std::monostate>(m_value)) {
-        out += "null";
+        out.append("null");
     } else if (const bool* b = std::get_if<bool>(&m_value)) {
-        out += *b ? "true" : "false";
+        out.append(*b ? std::string_view("true") : std::string_view("false"));
     } else if (const std::int64_t* i = std::get_if<std::int64_t>(&m_value)) {
         char buffer[24];
         const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, *i);
-        out.append(buffer, end);
+        out.append(buffer, std::size_t(end - buffer));
     } else if (const double* d = std::get_if<double>(&m_value)) {
         if (!std::isfinite(*d))
             return false;
         char buffer[32];
         const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, *d);
-        out.append(buffer, end);
+        out.append(buffer, std::size_t(end - buffer));
     } else if (const QString* s = std::get_if<QString>(&m_value)) {
         writeString(out, reinterpret_cast<const char16_t*>(s->utf16()), s->size());
     } else if (const Array* a = std::get_if<Array>(&m_value)) {
-        out += '[';
+        out.append('[');
         bool first = true;
         for (const JSONValue& element : *a) {
             if (!first)
-                out += ',';
+                out.append(',');
             first = false;
             if (indented)
                 newline(out, depth + 1);
@@ -152,24 +196,24 @@ bool JSONValue::write(std::string& out, Style style, int depth) const {
         }
         if (indented && !a->empty())
             newline(out, depth);
-        out += ']';
+        out.append(']');
     } else if (const Object* o = std::get_if<Object>(&m_value)) {
-        out += '{';
+        out.append('{');
         bool first = true;
         for (const auto& [key, member] : *o) {
             if (!first)
-                out += ',';
+                out.append(',');
             first = false;
             if (indented)
                 newline(out, depth + 1);
             writeKey(out, key);
-            out += indented ? " : " : ":";
+            out.append(indented ? std::string_view(" : ") : std::string_view(":"));
             if (!member.write(out, style, depth + 1))
                 return false;
         }
         if (indented && !o->empty())
             newline(out, depth);
-        out += '}';
+        out.append('}');
     }
     return true;
 }

@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+class JSONOutput;
+
 // One JSON value as the command line writes it. An object's members are kept in ascending byte
 // order of their keys (every key the command line writes is ASCII), so the written order never
 // depends on how a record was built. Texts stay QStrings until they are written, so building a
@@ -55,7 +57,7 @@ public:
     static std::string numberText(double d);
 
 private:
-    bool write(std::string& out, Style style, int depth) const;
+    bool write(JSONOutput& out, Style style, int depth) const;
 
     std::variant<std::monostate, bool, std::int64_t, double, QString, Array, Object> m_value;
 };
