@@ -1,4 +1,4 @@
-#include "TextRangePrinting.h"
+#include "EditorTestPrinting.h"
 
 #include "editor/CaretLine.h"
 #include "editor/CodeCommentToggle.h"

@@ -1,4 +1,4 @@
-#include "TextRangePrinting.h"
+#include "EditorTestPrinting.h"
 
 #include "editor/FencedBlockDetector.h"
 #include "editor/MarkdownRegex.h"

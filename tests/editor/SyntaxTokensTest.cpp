@@ -1,4 +1,4 @@
-#include "TextRangePrinting.h"
+#include "EditorTestPrinting.h"
 
 #include "editor/MarkdownRegex.h"
 #include "editor/SyntaxTokens.h"
