@@ -110,6 +110,10 @@ CLIResult<std::vector<VaultEntry>> CLIVault::entries() const {
 }
 
 CLIResult<VaultEntry> CLIVault::resolve(const QString& word) const {
+    // Every title contains the empty text; it must never pick a note (the verbs refuse it
+    // earlier as a usage error).
+    if (word.isEmpty())
+        return CLIError::notFound(QStringLiteral("no note matches \"\""));
     if (!word.contains(QLatin1Char('/')) && !word.startsWith(QLatin1Char('.'))) {
         const QString filename =
             word.endsWith(QLatin1String(".md")) ? word : word + QLatin1String(".md");

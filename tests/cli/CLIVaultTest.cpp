@@ -30,6 +30,13 @@ protected:
     }
 };
 
+TEST_F(CLIVaultFiles, AnEmptyWordResolvesToNoNoteEvenInAVaultOfOne) {
+    addNote("Only.md", "Only");
+    const CLIResult<VaultEntry> found = vault().resolve("");
+    ASSERT_FALSE(found);
+    EXPECT_EQ(found.error().kind, CLIError::Kind::notFound);
+}
+
 TEST_F(CLIVaultFiles, FreeNamesFollowTheNewNoteRule) {
     EXPECT_EQ(vault().uniqueFilename("Plan"), "Plan.md");
     addNote("Plan.md", "Plan");

@@ -123,24 +123,32 @@ std::vector<ScreenGeometry::Screen> screens() {
         frames.emplace_back(0, 0, screen->width_in_pixels, screen->height_in_pixels);
     }
 
-    const std::optional<QRectF> area =
-        workArea(c, root, atomOf(c, workAreaCookie), atomOf(c, desktopCookie));
+    return arranged(frames, primaryIndex,
+                    workArea(c, root, atomOf(c, workAreaCookie), atomOf(c, desktopCookie)));
+}
 
+std::vector<ScreenGeometry::Screen> arranged(const std::vector<QRectF>& monitors,
+                                             std::size_t primary,
+                                             const std::optional<QRectF>& workArea) {
     std::vector<ScreenGeometry::Screen> result;
-    result.reserve(frames.size());
+    if (monitors.empty())
+        return result;
+    if (primary >= monitors.size())
+        primary = 0;
+    result.reserve(monitors.size());
     auto add = [&](const QRectF& frame) {
         QRectF visible = frame;
-        if (area) {
-            const QRectF inside = frame.intersected(*area);
+        if (workArea) {
+            const QRectF inside = frame.intersected(*workArea);
             if (!inside.isEmpty())
                 visible = inside;
         }
         result.push_back({frame, visible});
     };
-    add(frames[primaryIndex]);
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        if (i != primaryIndex)
-            add(frames[i]);
+    add(monitors[primary]);
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        if (i != primary)
+            add(monitors[i]);
     }
     return result;
 }
