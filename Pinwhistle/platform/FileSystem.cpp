@@ -132,31 +132,10 @@ FileResult copyAcrossNoReplace(const QString& from, const QString& to) {
     return FileResult::success();
 }
 
-} // namespace
-
-QDateTime FileStamp::modificationDate() const {
-    if (isDistantPast())
-        return QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 2, Qt::UTC);
-    return QDateTime::fromMSecsSinceEpoch(modifiedNs / 1'000'000, Qt::UTC);
-}
-
-FileResult FileResult::failure(int code, const QString& what) {
-    return FileResult{false, code, what + QStringLiteral(": ") + FileSystem::errorText(code)};
-}
-
-namespace FileSystem {
-
-QString errorText(int code) {
-    char buffer[256];
-    // The GNU strerror_r returns the text, which need not be in the buffer.
-    const char* text = ::strerror_r(code, buffer, sizeof buffer);
-    return QString::fromLocal8Bit(text);
-}
-
-FileStatus status(const QString& path, Links links) {
+FileStatus statusAt(int dirfd, const QString& name, FileSystem::Links links) {
     struct statx sx {};
-    const int flags = links == Links::noFollow ? AT_SYMLINK_NOFOLLOW : 0;
-    if (::statx(AT_FDCWD, encoded(path).constData(), flags, statxMask, &sx) != 0) {
+    const int flags = links == FileSystem::Links::noFollow ? AT_SYMLINK_NOFOLLOW : 0;
+    if (::statx(dirfd, encoded(name).constData(), flags, statxMask, &sx) != 0) {
         FileStatus missing;
         missing.errorCode = errno;
         return missing;
@@ -164,36 +143,9 @@ FileStatus status(const QString& path, Links links) {
     return statusOf(sx);
 }
 
-bool itemExists(const QString& path) {
-    return status(path, Links::noFollow).exists();
-}
-
-Listing listFolder(const QString& path) {
-    Listing listing;
-    DIR* dir = ::opendir(encoded(path).constData());
-    if (!dir) {
-        listing.result = FileResult::failure(
-            errno, QStringLiteral("The folder %1 could not be listed").arg(path));
-        return listing;
-    }
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-            continue;
-        listing.names.push_back(QFile::decodeName(name));
-    }
-    const int code = errno;
-    ::closedir(dir);
-    if (code != 0)
-        listing.result = FileResult::failure(
-            code, QStringLiteral("The folder %1 could not be listed").arg(path));
-    return listing;
-}
-
-ReadResult readFile(const QString& path) {
-    ReadResult read;
-    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC);
+// Reads the whole of an opened file, whose descriptor it closes; `path` names it in messages.
+FileSystem::ReadResult readOpened(int fd, const QString& path) {
+    FileSystem::ReadResult read;
     if (fd < 0) {
         read.result = FileResult::failure(errno, QStringLiteral("Could not open %1").arg(path));
         return read;
@@ -233,6 +185,95 @@ ReadResult readFile(const QString& path) {
     read.bytes.resize(filled);
     ::close(fd);
     return read;
+}
+
+} // namespace
+
+QDateTime FileStamp::modificationDate() const {
+    if (isDistantPast())
+        return QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 2, Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(modifiedNs / 1'000'000, Qt::UTC);
+}
+
+FileResult FileResult::failure(int code, const QString& what) {
+    return FileResult{false, code, what + QStringLiteral(": ") + FileSystem::errorText(code)};
+}
+
+namespace FileSystem {
+
+QString errorText(int code) {
+    char buffer[256];
+    // The GNU strerror_r returns the text, which need not be in the buffer.
+    const char* text = ::strerror_r(code, buffer, sizeof buffer);
+    return QString::fromLocal8Bit(text);
+}
+
+FileStatus status(const QString& path, Links links) {
+    return statusAt(AT_FDCWD, path, links);
+}
+
+bool itemExists(const QString& path) {
+    return status(path, Links::noFollow).exists();
+}
+
+Listing listFolder(const QString& path) {
+    Listing listing;
+    DIR* dir = ::opendir(encoded(path).constData());
+    if (!dir) {
+        listing.result = FileResult::failure(
+            errno, QStringLiteral("The folder %1 could not be listed").arg(path));
+        return listing;
+    }
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        listing.names.push_back(QFile::decodeName(name));
+    }
+    const int code = errno;
+    ::closedir(dir);
+    if (code != 0)
+        listing.result = FileResult::failure(
+            code, QStringLiteral("The folder %1 could not be listed").arg(path));
+    return listing;
+}
+
+ReadResult readFile(const QString& path) {
+    return readOpened(::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC), path);
+}
+
+Folder::Folder(const QString& path)
+    : m_path(path)
+    , m_fd(::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (m_fd < 0)
+        m_openResult =
+            FileResult::failure(errno, QStringLiteral("Could not open the folder %1").arg(path));
+}
+
+Folder::~Folder() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+FileStatus Folder::status(const QString& name, Links links) const {
+    if (m_fd < 0) {
+        FileStatus missing;
+        missing.errorCode = m_openResult.errorCode;
+        return missing;
+    }
+    return statusAt(m_fd, name, links);
+}
+
+ReadResult Folder::readFile(const QString& name) const {
+    const QString path = m_path + QLatin1Char('/') + name;
+    if (m_fd < 0) {
+        ReadResult read;
+        read.result = FileResult::failure(m_openResult.errorCode,
+                                          QStringLiteral("Could not open %1").arg(path));
+        return read;
+    }
+    return readOpened(::openat(m_fd, encoded(name).constData(), O_RDONLY | O_CLOEXEC), path);
 }
 
 FileResult moveNoReplace(const QString& from, const QString& to) {

@@ -75,6 +75,28 @@ struct ReadResult {
 // Reads the whole file; refuses anything but a regular file (after following links).
 ReadResult readFile(const QString& path);
 
+// A folder kept open, so that many files in it are reached without walking its path each time.
+class Folder {
+public:
+    explicit Folder(const QString& path);
+    ~Folder();
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    // The failure to open it, when it is not open.
+    const FileResult& openResult() const { return m_openResult; }
+
+    // As the free functions, for the entry `name` of this folder.
+    FileStatus status(const QString& name, Links links = Links::follow) const;
+    ReadResult readFile(const QString& name) const;
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    FileResult m_openResult;
+};
+
 // Moves `from` to `to`, failing with EEXIST when anything exists at `to`: never replaces.
 // Across file systems the file is copied first and linked into place exclusively.
 FileResult moveNoReplace(const QString& from, const QString& to);

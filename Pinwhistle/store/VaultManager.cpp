@@ -90,11 +90,11 @@ struct FileRead {
     std::optional<VaultManager::ParsedNote> parsed;
 };
 
-FileRead readNoteFile(const QString& path) {
+FileRead readNoteFile(const FileSystem::Folder& folder, const QString& name) {
     FileRead out;
-    const FileSystem::ReadResult read = FileSystem::readFile(path);
+    const FileSystem::ReadResult read = folder.readFile(name);
     if (!read.result.ok) {
-        out.stamp = FileSystem::status(path).stamp;
+        out.stamp = folder.status(name).stamp;
         out.outcome = read.result.errorCode == EISDIR ? FileRead::Outcome::folder
                                                       : FileRead::Outcome::unreadable;
         return out;
@@ -106,7 +106,7 @@ FileRead readNoteFile(const QString& path) {
         return out;
     }
     out.parsed =
-        VaultManager::note(*text, path, {read.status.creationDate, read.status.modificationDate});
+        VaultManager::note(*text, name, {read.status.creationDate, read.status.modificationDate});
     out.outcome = FileRead::Outcome::note;
     return out;
 }
@@ -191,8 +191,8 @@ std::optional<VaultManager::ReadResult> VaultManager::readVault(const QString& f
                 .arg(result.pendingCount));
 
     std::vector<FileRead> reads(names.size());
-    forEachIndex(names.size(),
-                 [&](std::size_t i) { reads[i] = readNoteFile(folder + u'/' + names[i]); });
+    const FileSystem::Folder opened(folder);
+    forEachIndex(names.size(), [&](std::size_t i) { reads[i] = readNoteFile(opened, names[i]); });
 
     result.notes.reserve(qsizetype(names.size()));
     result.dates.reserve(qsizetype(names.size()));
@@ -221,15 +221,17 @@ std::optional<VaultManager::ReadResult> VaultManager::readVault(const QString& f
 }
 
 QHash<QString, FileStamp> VaultManager::diskSnapshot(const QString& folder) {
+    QHash<QString, FileStamp> dates;
     const FileSystem::Listing listing = FileSystem::listFolder(folder);
-    QStringList paths;
-    if (listing.result.ok) {
-        for (const QString& name : listing.names) {
-            if (isNoteFileName(name))
-                paths.append(folder + u'/' + name);
-        }
+    if (!listing.result.ok)
+        return dates;
+    const FileSystem::Folder opened(folder);
+    dates.reserve(qsizetype(listing.names.size()));
+    for (const QString& name : listing.names) {
+        if (isNoteFileName(name))
+            dates.insert(name, opened.status(name).stamp);
     }
-    return modificationDates(paths);
+    return dates;
 }
 
 QHash<QString, FileStamp> VaultManager::modificationDates(const QStringList& paths) {

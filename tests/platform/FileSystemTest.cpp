@@ -123,6 +123,27 @@ TEST_F(FileSystemTest, ReadFileGivesBytesAndStatusAndRefusesFolders) {
     EXPECT_EQ(missing.result.errorCode, ENOENT);
 }
 
+TEST_F(FileSystemTest, AnOpenFolderReadsAndStatsItsEntries) {
+    put(path("a.md"), "body");
+    ASSERT_TRUE(QFile::link(path("gone.md"), path("dangling.md")));
+    const FileSystem::Folder folder(m_dir.path());
+    ASSERT_TRUE(folder.isOpen());
+    const auto read = folder.readFile(QStringLiteral("a.md"));
+    ASSERT_TRUE(read.result.ok);
+    EXPECT_EQ(read.bytes, "body");
+    EXPECT_EQ(read.status.stamp, FileSystem::status(path("a.md")).stamp);
+    EXPECT_EQ(folder.status(QStringLiteral("a.md")).stamp, read.status.stamp);
+    EXPECT_EQ(folder.status(QStringLiteral("dangling.md"), FileSystem::Links::noFollow).kind,
+              FileKind::symlink);
+    EXPECT_EQ(folder.readFile(QStringLiteral("missing.md")).result.errorCode, ENOENT);
+
+    const FileSystem::Folder missing(path("nowhere"));
+    EXPECT_FALSE(missing.isOpen());
+    EXPECT_EQ(missing.openResult().errorCode, ENOENT);
+    EXPECT_FALSE(missing.readFile(QStringLiteral("a.md")).result.ok);
+    EXPECT_FALSE(missing.status(QStringLiteral("a.md")).exists());
+}
+
 TEST_F(FileSystemTest, ListFolderGivesEveryEntryAndFailsForAFile) {
     put(path("a.md"), "a");
     put(path(".hidden"), "h");

@@ -71,7 +71,7 @@ TEST_F(VaultFileOperationsTest, NewNotesTakeTheirColourAndOpacityFromTheSettings
               NoteColor::black);
 }
 
-TEST_F(VaultFileOperationsTest, ACreateWhoseWriteFailsGivesNoNote) {
+TEST_F(VaultFileOperationsTest, ACreateOrCopyWhoseWriteFailsGivesNoNote) {
     ASSERT_TRUE(QDir(vaultPath()).removeRecursively());
     QFile fileWhereTheFolderWas(vaultPath());
     ASSERT_TRUE(fileWhereTheFolderWas.open(QIODevice::WriteOnly));
@@ -80,6 +80,12 @@ TEST_F(VaultFileOperationsTest, ACreateWhoseWriteFailsGivesNoNote) {
     EXPECT_EQ(filenames(), before);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].object, "Lost.md");
+
+    // Nor does a copy that could not be written.
+    EXPECT_FALSE(manager->duplicateNote(plan()).has_value());
+    EXPECT_EQ(filenames(), before);
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[1].object, "Plan - copy.md");
 }
 
 // ---- Save ----

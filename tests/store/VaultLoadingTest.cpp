@@ -14,6 +14,7 @@ protected:
     void TearDown() override {
         manager.reset();
         QDir(documentsVault()).removeRecursively();
+        QFile::remove(documentsVault());
     }
 };
 
@@ -66,6 +67,23 @@ TEST_F(VaultLoadingTest, AFileNamedAsTheFolderIsNoVault) {
         logged(QStringLiteral("Configured vault path '%1' is not a folder, using fallback '%2'")
                    .arg(file, documentsVault())));
     EXPECT_EQ(loggedContaining(QStringLiteral("Error loading notes")), 0);
+}
+
+TEST_F(VaultLoadingTest, AFallbackThatCannotBeAFolderIsLoggedNotFatal) {
+    AppSettings::remove(SettingsKey::vaultPath);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(documentsVault()).path()));
+    QFile f(documentsVault());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    open();
+    ASSERT_TRUE(manager->currentVault().has_value());
+    EXPECT_TRUE(filenames().isEmpty());
+    EXPECT_FALSE(manager->isLoading());
+    EXPECT_EQ(loggedContaining(QStringLiteral("[vault] Error loading notes: ")), 1);
+    EXPECT_TRUE(logged(QStringLiteral("FileWatcher: inotify watch failed for %1 "
+                                      "(inotify_add_watch: Not a directory)")
+                           .arg(documentsVault())));
+    EXPECT_FALSE(manager->fileWatcher()->isWatching());
 }
 
 TEST_F(VaultLoadingTest, EverySetUpGivesTheVaultANewId) {
