@@ -113,7 +113,15 @@ QString VaultManager::sanitizeFilename(const QString& title) {
         case u'.':
             c = u'-';
             break;
+        case 0x2028:
+        case 0x2029:
+            c = u' ';
+            break;
         default:
+            // A line break or another control character (a NUL ends a path early) never
+            // reaches a file name; it reads as the space the title itself is written with.
+            if (c.category() == QChar::Other_Control)
+                c = u' ';
             break;
         }
     }

@@ -51,6 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral(" Plan ")},
         SanitizeRow{"WhiteSpaceTrimmedFirst", QStringLiteral(" \t\n Plan \u2028"),
                     QStringLiteral("Plan")},
+        SanitizeRow{"ControlCharactersAndLineBreaksBecomeSpaces",
+                    QStringLiteral("a\nb\rc\u0085d\u2028e\u2029f\tg") + QChar(0) +
+                        QStringLiteral("h\u007f"),
+                    QStringLiteral("a b c d e f g h")},
         SanitizeRow{"OnlyReplacedCharacters", QStringLiteral("///"), QString()},
         SanitizeRow{"ReplacedDashesAndSpaces", QStringLiteral(" -?- "), QString()},
         SanitizeRow{"Empty", QString(), QString()},
