@@ -15,6 +15,10 @@ bool isStandIn(QChar c) {
     return c.unicode() >= 0xFDD2 && c.unicode() <= 0xFDD5;
 }
 
+bool isHeld(QChar c) {
+    return c == u'\r' || c.unicode() == 0x2029 || c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
+}
+
 bool holdsStandIn(const QString& note) {
     for (QChar c : note) {
         if (isStandIn(c))

@@ -19,5 +19,7 @@ QString toNote(const QString& document);
 bool holdsStandIn(const QString& note);
 // A stand-in of the document form.
 bool isStandIn(QChar c);
+// A note character the document holds by a stand-in.
+bool isHeld(QChar c);
 
 } // namespace DocumentText

@@ -100,8 +100,11 @@ FenceScan scanFences(PassContext& pass, qsizetype lineStart, qsizetype length,
     qsizetype at = lineStart;
     scan.startsInFence = begin.inFence;
     while (at <= lineEnd) {
+        // Only this line is searched: what lies beyond it is the next line's business.
+        const qsizetype found = QStringView(text).mid(at, lineEnd - at).indexOf(fence);
+        const qsizetype next = found < 0 ? -1 : at + found;
         if (state.inFence) {
-            const qsizetype close = text.indexOf(fence, at);
+            const qsizetype close = next;
             if (close < 0 || close + 3 > lineEnd) {
                 scan.code.push_back({at, lineEnd - at});
                 scan.covered.push_back({at, lineEnd - at});
@@ -116,7 +119,7 @@ FenceScan scanFences(PassContext& pass, qsizetype lineStart, qsizetype length,
             at = close + 3;
             continue;
         }
-        const qsizetype open = text.indexOf(fence, at);
+        const qsizetype open = next;
         const bool lineFollows = lineEnd < text.size();
         if (open < 0 || open + 3 > lineEnd || !lineFollows || pass.lastFence() <= lineEnd)
             break;
@@ -286,7 +289,10 @@ LineStyle styleLine(PassContext& pass, qsizetype pos, qsizetype len, const LineS
         r.location += pos;
         return r;
     };
-    const auto matches = [&](const QRegularExpression* expression) {
+    // Each expression needs a literal the line may not hold; a line without it is not searched.
+    const auto matches = [&](const QRegularExpression* expression, QStringView needed) {
+        if (!line.contains(needed))
+            return std::vector<QRegularExpressionMatch>();
         return MarkdownRegex::matchAll(expression, line);
     };
 
@@ -297,13 +303,13 @@ LineStyle styleLine(PassContext& pass, qsizetype pos, qsizetype len, const LineS
     // Ranges the emphasis leaves alone: fenced code, inline code and link addresses.
     std::vector<TextRange> excluded = fences.covered;
     std::vector<QRegularExpressionMatch> inlineCode;
-    for (const QRegularExpressionMatch& m : matches(MarkdownRegex::inlineCode())) {
+    for (const QRegularExpressionMatch& m : matches(MarkdownRegex::inlineCode(), u"`")) {
         if (!intersectsAny(inLine(m), fences.covered)) {
             inlineCode.push_back(m);
             excluded.push_back(inLine(m));
         }
     }
-    const std::vector<QRegularExpressionMatch> links = matches(MarkdownRegex::link());
+    const std::vector<QRegularExpressionMatch> links = matches(MarkdownRegex::link(), u"](");
     for (const QRegularExpressionMatch& m : links)
         excluded.push_back(inLine(m, 2));
 
@@ -315,20 +321,21 @@ LineStyle styleLine(PassContext& pass, qsizetype pos, qsizetype len, const LineS
         canvas.ink({whole.location, inner.location - whole.location}, ink);
         canvas.ink({inner.end(), whole.end() - inner.end()}, ink);
     };
-    const auto fontEmphasis = [&](const QRegularExpression* expression, FontRole role) {
-        for (const QRegularExpressionMatch& m : matches(expression)) {
+    const auto fontEmphasis = [&](const QRegularExpression* expression, FontRole role,
+                                  QStringView needed) {
+        for (const QRegularExpressionMatch& m : matches(expression, needed)) {
             if (intersectsAny(inLine(m), excluded))
                 continue;
             canvas.font(inLine(m, 1), role);
             shiftedDim(m);
         }
     };
-    fontEmphasis(MarkdownRegex::boldItalic(), FontRole::boldItalic);
-    fontEmphasis(MarkdownRegex::bold(), FontRole::bold);
-    fontEmphasis(MarkdownRegex::italic(), FontRole::italic);
-    fontEmphasis(MarkdownRegex::underscoreBold(), FontRole::bold);
-    fontEmphasis(MarkdownRegex::underscoreItalic(), FontRole::italic);
-    for (const QRegularExpressionMatch& m : matches(MarkdownRegex::strikethrough())) {
+    fontEmphasis(MarkdownRegex::boldItalic(), FontRole::boldItalic, u"***");
+    fontEmphasis(MarkdownRegex::bold(), FontRole::bold, u"**");
+    fontEmphasis(MarkdownRegex::italic(), FontRole::italic, u"*");
+    fontEmphasis(MarkdownRegex::underscoreBold(), FontRole::bold, u"__");
+    fontEmphasis(MarkdownRegex::underscoreItalic(), FontRole::italic, u"_");
+    for (const QRegularExpressionMatch& m : matches(MarkdownRegex::strikethrough(), u"~~")) {
         if (intersectsAny(inLine(m), excluded))
             continue;
         canvas.set(inLine(m, 1), [](CharStyle& s) {
@@ -398,7 +405,10 @@ LineStyle styleLine(PassContext& pass, qsizetype pos, qsizetype len, const LineS
     }
 
     // Hex colours: a tooltip and room for the swatch after the literal.
-    for (const HexColorDetector::Match& hex : HexColorDetector::matches(line)) {
+    const std::vector<HexColorDetector::Match> hexes = line.contains(u'#')
+                                                           ? HexColorDetector::matches(line)
+                                                           : std::vector<HexColorDetector::Match>();
+    for (const HexColorDetector::Match& hex : hexes) {
         TextRange range = hex.range;
         range.location += pos;
         if (intersectsAny(range, fences.covered))
@@ -419,7 +429,7 @@ LineStyle styleLine(PassContext& pass, qsizetype pos, qsizetype len, const LineS
     }
 
     // Task brackets, hidden by the view off the caret; inside code they are code.
-    for (const QRegularExpressionMatch& m : matches(MarkdownRegex::checkbox())) {
+    for (const QRegularExpressionMatch& m : matches(MarkdownRegex::checkbox(), u"- [")) {
         if (!intersectsAny(inLine(m), fences.covered))
             style.taskBrackets.push_back(matchRange(m, 1));
     }

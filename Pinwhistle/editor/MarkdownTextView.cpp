@@ -39,7 +39,11 @@ struct BlockData : QTextBlockUserData {
     std::vector<Run> runs;
     std::vector<TextRange> taskBrackets;
     std::optional<QString> hangingIndentPrefix;
+    std::vector<QString> tooltipTexts;
     std::vector<std::pair<TextRange, QString>> tooltips;
+    // The block format last given: line spacing and hanging indent (-1: none yet).
+    double appliedSpacing = -1;
+    double appliedIndent = -1;
 };
 
 BlockData* dataOf(const QTextBlock& block) {
@@ -142,6 +146,7 @@ void MarkdownTextView::setText(const QString& note) {
     m_fullRestyle = true;
     m_lastFence = -1;
     m_styledCaret = QTextCursor();
+    m_bracketCaret = QTextCursor();
     m_knownCaret = textCursor().position();
     m_lastSelection = {-1, -1};
 }
@@ -227,7 +232,9 @@ void MarkdownTextView::onContentsChange(int position, int removed, int) {
 }
 
 void MarkdownTextView::onContentsChanged() {
-    if (!m_editPending || m_loading)
+    // A styling batch that ends inside an edit reports the edit's change early; the edit's own
+    // report follows.
+    if (!m_editPending || m_loading || m_formatting)
         return;
     m_editPending = false;
     fileDirCache.clear();
@@ -373,14 +380,18 @@ void MarkdownTextView::installEnvironment(const Environment& e) {
     for (int delta : {1, 2, 4})
         m_headingFonts[delta] = NoteFont::nsFont(e.editorFont, b + delta, QFont::Bold);
     m_formatCache.clear();
+    m_bodyMetrics.emplace(m_fonts[int(FontRole::body)]);
     m_environment = e;
 
-    document()->setDefaultFont(m_fonts[int(FontRole::body)]);
+    // Either lays the whole document out again: only when it changes.
+    if (document()->defaultFont() != m_fonts[int(FontRole::body)])
+        document()->setDefaultFont(m_fonts[int(FontRole::body)]);
     QPalette p = palette();
     p.setColor(QPalette::Text, e.ink);
     p.setColor(QPalette::Highlight, withAlpha(e.ink, 0.3));
     p.setColor(QPalette::HighlightedText, e.ink);
-    setPalette(p);
+    if (p != palette())
+        setPalette(p);
 }
 
 QTextCharFormat MarkdownTextView::formatFor(const CharStyle& style) {
@@ -423,69 +434,119 @@ QTextCharFormat MarkdownTextView::formatFor(const CharStyle& style) {
 
 void MarkdownTextView::applyBlockFormat(const QTextBlock& block,
                                         const std::optional<QString>& prefix) {
+    const double spacingWanted = m_environment ? m_environment->lineSpacing : 0;
+    const double indentWanted = prefix ? std::ceil(m_bodyMetrics->horizontalAdvance(*prefix)) : 0.0;
+    BlockData* data = dataOf(block);
+    if (data && data->appliedSpacing == spacingWanted && data->appliedIndent == indentWanted)
+        return;
+    if (data) {
+        data->appliedSpacing = spacingWanted;
+        data->appliedIndent = indentWanted;
+    }
     QTextBlockFormat format = block.blockFormat();
     QTextBlockFormat wanted = format;
-    const double spacing = m_environment ? m_environment->lineSpacing : 0;
-    wanted.setLineHeight(spacing, QTextBlockFormat::LineDistanceHeight);
-    double indent = 0;
-    if (prefix) {
-        const QFontMetricsF metrics(m_fonts[int(FontRole::body)]);
-        indent = std::ceil(metrics.horizontalAdvance(*prefix));
-    }
-    wanted.setLeftMargin(indent);
-    wanted.setTextIndent(-indent);
+    wanted.setLineHeight(spacingWanted, QTextBlockFormat::LineDistanceHeight);
+    wanted.setLeftMargin(indentWanted);
+    wanted.setTextIndent(-indentWanted);
     if (wanted == format)
         return;
+    const bool outside = !m_formatting;
     m_formatting = true;
     QTextCursor(block).setBlockFormat(wanted);
-    m_formatting = false;
+    m_formatting = !outside;
 }
 
-void MarkdownTextView::applyLine(const QTextBlock& block, const LineStyle& style) {
-    QList<QTextLayout::FormatRange> ranges;
-    ranges.reserve(qsizetype(style.runs.size()));
+void MarkdownTextView::applyLine(const QTextBlock& block, const LineStyle& style, qsizetype caret) {
     BlockData* data = ensureData(block);
+    data->runs = style.runs;
+    data->taskBrackets = style.taskBrackets;
+    data->hangingIndentPrefix = style.hangingIndentPrefix;
+    data->tooltipTexts = style.tooltips;
     data->tooltips.clear();
     for (const Run& run : style.runs) {
-        QTextCharFormat format = formatFor(run.style);
-        if (run.style.tooltip >= 0 && std::size_t(run.style.tooltip) < style.tooltips.size()) {
-            format.setToolTip(style.tooltips[std::size_t(run.style.tooltip)]);
+        if (run.style.tooltip >= 0 && std::size_t(run.style.tooltip) < style.tooltips.size())
             data->tooltips.emplace_back(TextRange{run.start, run.length},
                                         style.tooltips[std::size_t(run.style.tooltip)]);
-        }
+    }
+    data->styled = true;
+    applyLayoutFormats(block, caret);
+    applyBlockFormat(block, style.hangingIndentPrefix);
+}
+
+void MarkdownTextView::applyLayoutFormats(const QTextBlock& block, qsizetype caret) {
+    const BlockData* data = dataOf(block);
+    if (!data)
+        return;
+    QList<QTextLayout::FormatRange> ranges;
+    ranges.reserve(qsizetype(data->runs.size() + data->taskBrackets.size()));
+    for (const Run& run : data->runs) {
+        QTextCharFormat format = formatFor(run.style);
+        if (run.style.tooltip >= 0 && std::size_t(run.style.tooltip) < data->tooltipTexts.size())
+            format.setToolTip(data->tooltipTexts[std::size_t(run.style.tooltip)]);
         ranges.append({int(run.start), int(run.length), format});
     }
+    // Task brackets are hidden (the overlay draws a checkbox) unless the caret is between them.
+    CharStyle hidden;
+    hidden.ink = InkRole::clear;
+    const QTextCharFormat clear = formatFor(hidden);
+    QTextCharFormat clearInk;
+    clearInk.setForeground(clear.foreground());
+    const qsizetype offset = caret - block.position();
+    for (const TextRange& bracket : data->taskBrackets) {
+        if (bracket.location < offset && offset < bracket.end())
+            continue;
+        ranges.append({int(bracket.location), int(bracket.length), clearInk});
+    }
     // Stand-ins of CR and the other held characters are drawn as nothing.
-    const QString blockText = block.text();
+    const QStringView blockText = QStringView(m_text).mid(block.position(), block.length() - 1);
     for (qsizetype i = 0; i < blockText.size(); ++i) {
-        if (DocumentText::isStandIn(blockText[i])) {
-            CharStyle hidden;
-            hidden.font = FontRole::tiny;
-            hidden.ink = InkRole::clear;
-            ranges.append({int(i), 1, formatFor(hidden)});
+        if (DocumentText::isHeld(blockText[i])) {
+            CharStyle standIn;
+            standIn.font = FontRole::tiny;
+            standIn.ink = InkRole::clear;
+            ranges.append({int(i), 1, formatFor(standIn)});
         }
     }
     QTextLayout* layout = block.layout();
     if (layout->formats() != ranges) {
         layout->setFormats(ranges);
-        m_formatting = true;
-        document()->markContentsDirty(block.position(), block.length());
-        m_formatting = false;
+        markRelayout(block);
     }
-    applyBlockFormat(block, style.hangingIndentPrefix);
-    data->runs = style.runs;
-    data->taskBrackets = style.taskBrackets;
-    data->hangingIndentPrefix = style.hangingIndentPrefix;
-    data->styled = true;
+}
+
+void MarkdownTextView::markRelayout(const QTextBlock& block) {
+    const qsizetype from = block.position();
+    const qsizetype to = from + block.length();
+    m_relayoutFrom = m_relayoutFrom < 0 ? from : std::min(m_relayoutFrom, from);
+    m_relayoutTo = std::max(m_relayoutTo, to);
+}
+
+void MarkdownTextView::beginStyling() {
+    m_relayoutFrom = m_relayoutTo = -1;
+    m_formatting = true;
+    m_batch = QTextCursor(document());
+    m_batch.beginEditBlock();
+}
+
+void MarkdownTextView::endStyling() {
+    // Block formats were batched by the edit block, layout formats are announced once: a
+    // restyle lays out the lines it touched once, not once per line.
+    m_batch.endEditBlock();
+    m_batch = QTextCursor();
+    if (m_relayoutFrom >= 0) {
+        const qsizetype length = document()->characterCount();
+        const qsizetype to = std::min(m_relayoutTo, length);
+        document()->markContentsDirty(int(m_relayoutFrom), int(to - m_relayoutFrom));
+    }
+    m_relayoutFrom = m_relayoutTo = -1;
+    m_formatting = false;
 }
 
 void MarkdownTextView::clearStyling() {
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         if (!block.layout()->formats().isEmpty()) {
             block.layout()->clearFormats();
-            m_formatting = true;
-            document()->markContentsDirty(block.position(), block.length());
-            m_formatting = false;
+            markRelayout(block);
         }
         applyBlockFormat(block, std::nullopt);
         if (BlockData* data = dataOf(block))
@@ -526,7 +587,7 @@ void MarkdownTextView::restyle(QTextBlock block, qsizetype until, bool wholeFenc
         const bool hadStyle = data->styled;
         const LineState before = data->end;
         const LineStyle style = styleLine(pass, block.position(), block.length() - 1, state);
-        applyLine(block, style);
+        applyLine(block, style, pass.caret());
         data->begin = state;
         data->end = style.end;
         data->opensFence =
@@ -561,11 +622,13 @@ void MarkdownTextView::applyMarkdownHighlighting() {
         m_fullRestyle = true;
     }
     if (!styled) {
-        if (m_fullRestyle || m_dirtyFrom >= 0)
+        if (m_fullRestyle || m_dirtyFrom >= 0) {
+            beginStyling();
             clearStyling();
+            endStyling();
+        }
         m_fullRestyle = false;
         m_dirtyFrom = m_dirtyTo = -1;
-        setExtraSelections({});
         recomputeLinkBadgeOverlayGeometry();
         viewport()->update();
         return;
@@ -573,11 +636,12 @@ void MarkdownTextView::applyMarkdownHighlighting() {
 
     Settings settings;
     settings.bodySize = environment.bodySize;
-    settings.swatchKern = swatchKern(QFontMetricsF(m_fonts[int(FontRole::body)]).lineSpacing());
+    settings.swatchKern = swatchKern(m_bodyMetrics->lineSpacing());
     m_settings = settings;
     PassContext pass(m_text, selection.location, settings);
     const QTextDocument* doc = document();
 
+    beginStyling();
     if (m_fullRestyle) {
         for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
             if (BlockData* data = dataOf(b))
@@ -610,38 +674,38 @@ void MarkdownTextView::applyMarkdownHighlighting() {
                 restyle(now, now.position() + now.length() - 1, false, pass);
         }
     }
+    applyLinkUrlVisibility();
+    endStyling();
     m_lastFence = pass.lastFence();
     m_fullRestyle = false;
     m_dirtyFrom = m_dirtyTo = -1;
     m_styledCaret = QTextCursor(document());
     m_styledCaret.setPosition(int(selection.location));
 
-    applyLinkUrlVisibility();
     recomputeLinkBadgeOverlayGeometry();
     viewport()->update();
 }
 
 void MarkdownTextView::applyLinkUrlVisibility() {
-    if (m_text.size() > styledLengthLimit) {
-        setExtraSelections({});
+    if (m_text.size() > styledLengthLimit)
         return;
-    }
+    // Only the lines the caret left and entered can change.
     const qsizetype caret = selectedRange().location;
-    QList<QTextEdit::ExtraSelection> selections;
-    QTextCharFormat hidden;
-    hidden.setForeground(QColor(Qt::transparent));
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
-        const BlockData* data = dataOf(b);
-        if (!data)
-            continue;
-        for (const TextRange& bracket : data->taskBrackets) {
-            const qsizetype from = b.position() + bracket.location;
-            if (from < caret && caret < from + bracket.length)
-                continue;
-            selections.append({rangeCursor(from, from + bracket.length), hidden});
-        }
+    const bool standalone = !m_formatting;
+    if (standalone)
+        beginStyling();
+    if (!m_bracketCaret.isNull()) {
+        const QTextBlock old = m_bracketCaret.block();
+        if (old.isValid() && dataOf(old) && !dataOf(old)->taskBrackets.empty())
+            applyLayoutFormats(old, caret);
     }
-    setExtraSelections(selections);
+    const QTextBlock now = document()->findBlock(int(caret));
+    if (now.isValid() && dataOf(now) && !dataOf(now)->taskBrackets.empty())
+        applyLayoutFormats(now, caret);
+    if (standalone)
+        endStyling();
+    m_bracketCaret = QTextCursor(document());
+    m_bracketCaret.setPosition(int(std::min(caret, m_text.size())));
 }
 
 std::optional<QRectF> MarkdownTextView::currentParagraphBand() const {

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QRectF>
 #include <QTextCharFormat>
@@ -144,9 +145,18 @@ private:
     // (and, when `wholeFence`, outside any fence).
     void restyle(QTextBlock block, qsizetype until, bool wholeFence,
                  MarkdownStyler::PassContext& pass);
-    void applyLine(const QTextBlock& block, const MarkdownStyler::LineStyle& style);
+    void applyLine(const QTextBlock& block, const MarkdownStyler::LineStyle& style,
+                   qsizetype caret);
+    // The block's layout formats from its stored styles, with the task brackets hidden unless
+    // `caret` is between them.
+    void applyLayoutFormats(const QTextBlock& block, qsizetype caret);
     void applyBlockFormat(const QTextBlock& block, const std::optional<QString>& prefix);
     void clearStyling();
+    // A pass's document writes: one edit block for the block formats, one relayout notice for
+    // the layout formats, and none of it taken for an edit.
+    void beginStyling();
+    void endStyling();
+    void markRelayout(const QTextBlock& block);
     void applyHistory(const TextEdit& edit, bool undoing);
     QTextCursor rangeCursor(qsizetype from, qsizetype to) const;
 
@@ -168,12 +178,17 @@ private:
     qsizetype m_dirtyFrom = -1;
     qsizetype m_dirtyTo = -1;
     qsizetype m_lastFence = -1;
-    QTextCursor m_styledCaret; // where the caret was when the lines around it were styled
+    QTextCursor m_styledCaret;  // where the caret was when the lines around it were styled
+    QTextCursor m_bracketCaret; // where the caret was when task brackets were last hidden
     int m_linesStyled = 0;
+    QTextCursor m_batch;
+    qsizetype m_relayoutFrom = -1;
+    qsizetype m_relayoutTo = -1;
     MarkdownStyler::Settings m_settings;
     QFont m_fonts[7];
     std::map<int, QFont> m_headingFonts;
     QHash<quint64, QTextCharFormat> m_formatCache;
+    std::optional<QFontMetricsF> m_bodyMetrics;
 
     std::optional<QRectF> m_currentLineRect;
     std::vector<QRectF> m_selectionRects;

@@ -142,12 +142,8 @@ TEST_F(MarkdownStylingTest, TickedTaskIsStruckWithMonospacedBracketsHiddenUntilT
     EXPECT_EQ(bracket.pixelSize(), 12);
 
     const auto hiddenBrackets = [&] {
-        for (const QTextEdit::ExtraSelection& s : view()->extraSelections()) {
-            if (s.cursor.selectionStart() == positionOf(QStringLiteral("[x]")) &&
-                s.format.foreground().color().alpha() == 0)
-                return true;
-        }
-        return false;
+        return formatAt(QStringLiteral("[x]")).foreground().color().alpha() == 0 &&
+               formatAt(QStringLiteral("[x]"), 2).foreground().color().alpha() == 0;
     };
     EXPECT_TRUE(hiddenBrackets());
     placeCaretAt(QStringLiteral("[x]")); // right before "[": still hidden
@@ -218,8 +214,7 @@ TEST_F(MarkdownStylingTest, InsideFencedCodeNothingIsHiddenAndNoLineIsStyled) {
         EXPECT_GT(alphaAt(QString::fromLatin1(needle)), 0.8) << needle;
     EXPECT_EQ(pixelSizeAt(QStringLiteral("not a heading")), 11);
     EXPECT_FALSE(collapsed(formatAt(QStringLiteral("[a](b)"))));
-    for (const QTextEdit::ExtraSelection& s : view()->extraSelections())
-        EXPECT_NE(s.cursor.selectionStart(), positionOf(QStringLiteral("[ ] box")));
+    EXPECT_GT(alphaAt(QStringLiteral("[ ] box")), 0.8);
 }
 
 TEST_F(MarkdownStylingTest, LinkSyntaxIsHiddenOffTheCaretLineAndShownOnIt) {
@@ -260,7 +255,7 @@ TEST_F(MarkdownStylingTest, TextsAboveTheLimitKeepOnlyTheBaseStyle) {
     open(text);
     EXPECT_EQ(pixelSizeAt(QStringLiteral("Heading")), 12);
     EXPECT_FALSE(formatAt(QStringLiteral("done")).fontStrikeOut());
-    EXPECT_TRUE(view()->extraSelections().isEmpty());
+    EXPECT_GT(alphaAt(QStringLiteral("[x]")), 0.3);
     EXPECT_GT(alphaAt(QStringLiteral("[l]")), 0.8);
 
     // One unit fewer and the styling is back.

@@ -1,0 +1,131 @@
+// The live styling's cost: the whole pass over a 200,000-unit note and one keystroke's restyle
+// in a 20,000-unit note, each beside a plain QTextDocument::setPlainText of the same text as
+// the anchor measured in the same run.
+#include "editor/MarkdownTextView.h"
+#include "editor/StickyTextEditor.h"
+#include "store/AppSettings.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString noteBlock = QStringLiteral(
+    "# Weekend plan\n"
+    "## Errands\n"
+    "- [ ] Buy **fresh** bread and *good* coffee\n"
+    "- [x] Return the library books\n"
+    "1. Call the ~~plumber~~ electrician about the `fuse box`\n"
+    "> Small steps, every day, and the rest follows.\n"
+    "See [the map](https://example.com/map) and the colour #ff8800 for the door.\n"
+    "Plain prose that goes on for a while so that lines wrap in a narrow note window.\n"
+    "```python\n"
+    "def greet(name):\n"
+    "    # say hello\n"
+    "    return f\"Hi {name}\"\n"
+    "```\n"
+    "---\n");
+
+QString noteOf(qsizetype units) {
+    QString text;
+    while (text.size() < units)
+        text += noteBlock;
+    text.truncate(units);
+    return text;
+}
+
+struct Editor {
+    explicit Editor(const QString& text) {
+        StickyTextEditor value;
+        value.text = {[this] { return bound; }, [this](const QString& t) { bound = t; }};
+        bound = text;
+        host = std::make_unique<StickyTextEditorHost>(value);
+        host->resize(320, 480);
+        host->show();
+        QApplication::processEvents();
+    }
+    MarkdownTextView* view() const { return host->textView(); }
+    QString bound;
+    std::unique_ptr<StickyTextEditorHost> host;
+};
+
+void BM_SetPlainText200k(benchmark::State& state) {
+    const QString text = noteOf(200000);
+    QTextDocument document;
+    for (auto _ : state) {
+        document.setPlainText(text);
+        benchmark::DoNotOptimize(document.blockCount());
+    }
+}
+BENCHMARK(BM_SetPlainText200k)->Unit(benchmark::kMillisecond);
+
+// An ink flip restyles every line.
+void BM_WholeStylingPass200k(benchmark::State& state) {
+    Editor editor(noteOf(200000));
+    MarkdownTextView* view = editor.view();
+    bool dark = false;
+    for (auto _ : state) {
+        dark = !dark;
+        view->noteColorRef = dark ? NoteColor::black : NoteColor::yellow;
+        view->applyMarkdownHighlighting();
+        benchmark::DoNotOptimize(view->linesStyledByLastPass());
+    }
+}
+BENCHMARK(BM_WholeStylingPass200k)->Unit(benchmark::kMillisecond);
+
+void BM_SetPlainText20k(benchmark::State& state) {
+    const QString text = noteOf(20000);
+    QTextDocument document;
+    for (auto _ : state) {
+        document.setPlainText(text);
+        benchmark::DoNotOptimize(document.blockCount());
+    }
+}
+BENCHMARK(BM_SetPlainText20k)->Unit(benchmark::kMicrosecond);
+
+// A typed character (and its removal) through the text view: the edit, the binding write and
+// the restyle; with `repaint`, the repaint of the visible text too.
+void keystrokes(benchmark::State& state, bool repaint) {
+    Editor editor(noteOf(20000));
+    MarkdownTextView* view = editor.view();
+    // In prose near the middle, away from fences.
+    view->setSelectedRange({view->text().indexOf(QStringLiteral("Plain prose"), 10000) + 5, 0});
+    view->ensureCursorVisible();
+    bool typed = false;
+    for (auto _ : state) {
+        typed = !typed;
+        QKeyEvent press(QEvent::KeyPress, typed ? Qt::Key_A : Qt::Key_Backspace, Qt::NoModifier,
+                        typed ? QStringLiteral("a") : QString());
+        QApplication::sendEvent(view, &press);
+        if (repaint)
+            view->viewport()->repaint();
+        benchmark::DoNotOptimize(view->linesStyledByLastPass());
+    }
+}
+
+void BM_Keystroke20k(benchmark::State& state) {
+    keystrokes(state, false);
+}
+BENCHMARK(BM_Keystroke20k)->Unit(benchmark::kMicrosecond);
+
+void BM_KeystrokeAndRepaint20k(benchmark::State& state) {
+    keystrokes(state, true);
+}
+BENCHMARK(BM_KeystrokeAndRepaint20k)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir settings;
+    AppSettings::useFile(settings.filePath(QStringLiteral("bench.conf")));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
