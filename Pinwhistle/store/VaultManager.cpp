@@ -58,12 +58,14 @@ void sortNewestFirst(QList<Note>& notes) {
                      [](const Note& a, const Note& b) { return a.modifiedAt > b.modifiedAt; });
 }
 
-// Runs `work(i)` for every i below `count` on a few threads; reading and parsing thousands of
-// small files is bound by the per-file cost, which spreads well.
+// Runs `work(i)` for every i below `count` on every core. Parsing a note costs a few times
+// what reading it does, and spreads evenly over threads.
 template<typename Work> void forEachIndex(std::size_t count, const Work& work) {
     constexpr std::size_t chunk = 32;
-    const std::size_t threads = std::min<std::size_t>(
-        {std::max(1u, std::thread::hardware_concurrency()), 8, (count + chunk - 1) / chunk});
+    constexpr std::size_t maxThreads = 16;
+    const std::size_t threads =
+        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), maxThreads,
+                               (count + chunk - 1) / chunk});
     if (threads <= 1) {
         for (std::size_t i = 0; i < count; ++i)
             work(i);
