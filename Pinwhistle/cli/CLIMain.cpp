@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace CLIMain {
@@ -169,6 +170,11 @@ void writeAll(int fd, const QByteArray& bytes) {
 int run(const QStringList& words) {
     // Standard output and standard error carry exactly one JSON document each.
     DiagnosticLog::shared().setEchoEnabled(false);
+    // One short run that reads a whole folder on several threads: heaps that grow in large
+    // steps and are never trimmed spare the threads most of their contention in the kernel.
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     CLIContext context;
     context.stdoutIsTerminal = ::isatty(STDOUT_FILENO) == 1;
     context.environment = QProcessEnvironment::systemEnvironment();

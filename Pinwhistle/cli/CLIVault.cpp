@@ -72,8 +72,9 @@ QString CLIVault::pathOf(const QString& filename) const {
     return m_directory + QLatin1Char('/') + filename;
 }
 
-std::optional<VaultEntry> CLIVault::entry(const QString& path) const {
-    const FileSystem::ReadResult read = FileSystem::readFile(path);
+namespace {
+
+std::optional<VaultEntry> entryOf(const FileSystem::ReadResult& read, const QString& path) {
     if (!read.result.ok)
         return std::nullopt;
     std::optional<QString> text = decodedUtf8(read.bytes);
@@ -84,22 +85,35 @@ std::optional<VaultEntry> CLIVault::entry(const QString& path) const {
     return VaultEntry{std::move(parsed.note), std::move(parsed.extraLines), path};
 }
 
+} // namespace
+
+std::optional<VaultEntry> CLIVault::entry(const QString& path) const {
+    return entryOf(FileSystem::readFile(path), path);
+}
+
 CLIResult<std::vector<VaultEntry>> CLIVault::entries() const {
     FileSystem::Listing listing = FileSystem::listFolder(m_directory);
     if (!listing.result.ok)
         return CLIError::failure(listing.result.error);
-    std::vector<QString> names;
+    struct Name {
+        QByteArray bytes; // the sort key: names as the file system stores them
+        QString text;
+    };
+    std::vector<Name> names;
     names.reserve(listing.names.size());
     for (QString& name : listing.names) {
         if (isNoteFileName(name))
-            names.push_back(std::move(name));
+            names.push_back({name.toUtf8(), std::move(name)});
     }
-    // The system lists a folder in no useful order; file-name order (by bytes, as the names
-    // are stored) makes ties in later sorts and the candidates of an ambiguous word repeatable.
+    // The system lists a folder in no useful order; file-name order makes ties in later sorts
+    // and the candidates of an ambiguous word repeatable.
     std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+              [](const Name& a, const Name& b) { return a.bytes < b.bytes; });
+    const FileSystem::Folder folder(m_directory);
     std::vector<std::optional<VaultEntry>> read(names.size());
-    Parallel::forEachIndex(names.size(), [&](std::size_t i) { read[i] = entry(pathOf(names[i])); });
+    Parallel::forEachIndex(names.size(), [&](std::size_t i) {
+        read[i] = entryOf(folder.readFile(names[i].text), pathOf(names[i].text));
+    });
     std::vector<VaultEntry> result;
     result.reserve(read.size());
     for (std::optional<VaultEntry>& e : read) {

@@ -1,5 +1,7 @@
 #include "cli/JSONValue.h"
 
+#include "cli/Parallel.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -24,7 +26,8 @@ public:
     }
     void append(std::string_view text) { append(text.data(), text.size()); }
     void append(char c) { append(&c, 1); }
-    QByteArray take() { return QByteArray(m_bytes.data(), qsizetype(m_length)); }
+    QByteArray take() const { return QByteArray(m_bytes.data(), qsizetype(m_length)); }
+    std::string_view view() const { return std::string_view(m_bytes.data(), m_length); }
 
 private:
     std::string m_bytes;
@@ -158,9 +161,45 @@ std::string JSONValue::numberText(double d) {
 }
 
 std::optional<QByteArray> JSONValue::encoded(Style style) const {
-    JSONOutput out;
-    if (!write(out, style, 0))
+    constexpr std::size_t sliceSize = 64;
+    const Array* array = std::get_if<Array>(&m_value);
+    if (!array || array->size() <= sliceSize) {
+        JSONOutput out;
+        if (!write(out, style, 0))
+            return std::nullopt;
+        return out.take();
+    }
+    // A long list (every note of a vault) is written in slices on several threads and the
+    // slices joined in order: the same bytes as one pass.
+    const bool indented = style == Style::indented;
+    const std::size_t slices = (array->size() + sliceSize - 1) / sliceSize;
+    std::vector<JSONOutput> parts(slices);
+    std::vector<char> written(slices, 0);
+    Parallel::forEachIndex(slices, [&](std::size_t slice) {
+        const std::size_t begin = slice * sliceSize;
+        const std::size_t end = std::min(array->size(), begin + sliceSize);
+        for (std::size_t i = begin; i < end; ++i) {
+            if (i > begin)
+                parts[slice].append(',');
+            if (indented)
+                newline(parts[slice], 1);
+            if (!(*array)[i].write(parts[slice], style, 1))
+                return;
+        }
+        written[slice] = 1;
+    });
+    if (std::find(written.begin(), written.end(), 0) != written.end())
         return std::nullopt;
+    JSONOutput out;
+    out.append('[');
+    for (std::size_t slice = 0; slice < slices; ++slice) {
+        if (slice > 0)
+            out.append(',');
+        out.append(parts[slice].view());
+    }
+    if (indented)
+        newline(out, 0);
+    out.append(']');
     return out.take();
 }
 

@@ -83,4 +83,29 @@ TEST(JSONValueTest, IndentedFormPutsEachMemberOnItsOwnLineAndParsesAsTheSame) {
     EXPECT_EQ(QJsonDocument::fromJson(pretty), QJsonDocument::fromJson(*value.encoded()));
 }
 
+TEST(JSONValueTest, ALongListIsTheSameDocumentAsItsElementsJoined) {
+    JSONValue::Array list;
+    QByteArray joined = "[";
+    QByteArray joinedIndented = "[";
+    for (int i = 0; i < 1000; ++i) {
+        const JSONValue element = JSONValue::Object{{"i", i}, {"t", QString("n\"%1").arg(i)}};
+        if (i > 0) {
+            joined += ',';
+            joinedIndented += ',';
+        }
+        joined += *element.encoded();
+        QByteArray indented = *element.encoded(JSONValue::Style::indented);
+        indented.replace("\n", "\n  ");
+        joinedIndented += "\n  " + indented;
+        list.push_back(element);
+    }
+    joined += ']';
+    joinedIndented += "\n]";
+    EXPECT_EQ(*JSONValue(list).encoded(), joined);
+    EXPECT_EQ(*JSONValue(list).encoded(JSONValue::Style::indented), joinedIndented);
+
+    list[777] = JSONValue::Object{{"x", std::numeric_limits<double>::quiet_NaN()}};
+    EXPECT_FALSE(JSONValue(list).encoded());
+}
+
 } // namespace
