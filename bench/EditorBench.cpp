@@ -63,10 +63,12 @@ void BM_SetPlainText200k(benchmark::State& state) {
 }
 BENCHMARK(BM_SetPlainText200k)->Unit(benchmark::kMillisecond);
 
-// An ink flip restyles every line.
+// An ink flip restyles every line; the document then lays every line out again.
 void BM_WholeStylingPass200k(benchmark::State& state) {
     Editor editor(noteOf(200000));
     MarkdownTextView* view = editor.view();
+    view->setSelectedRange({0, 0}); // reading from the top
+    view->ensureCursorVisible();
     bool dark = false;
     for (auto _ : state) {
         dark = !dark;
@@ -76,6 +78,24 @@ void BM_WholeStylingPass200k(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WholeStylingPass200k)->Unit(benchmark::kMillisecond);
+
+// The styling work alone: an editor never shown, whose document is not laid out, as the
+// anchor's document is not.
+void BM_StylingPassUnlaidOut200k(benchmark::State& state) {
+    StickyTextEditor value;
+    QString bound = noteOf(200000);
+    value.text = {[&] { return bound; }, [&](const QString& t) { bound = t; }};
+    StickyTextEditorHost host(value);
+    MarkdownTextView* view = host.textView();
+    bool dark = false;
+    for (auto _ : state) {
+        dark = !dark;
+        view->noteColorRef = dark ? NoteColor::black : NoteColor::yellow;
+        view->applyMarkdownHighlighting();
+        benchmark::DoNotOptimize(view->linesStyledByLastPass());
+    }
+}
+BENCHMARK(BM_StylingPassUnlaidOut200k)->Unit(benchmark::kMillisecond);
 
 void BM_SetPlainText20k(benchmark::State& state) {
     const QString text = noteOf(20000);

@@ -1,10 +1,7 @@
 #include "editor/MarkdownStyler.h"
 
 #include "editor/CaretLine.h"
-#if __has_include("editor/ColorFormats.h")
 #include "editor/ColorFormats.h"
-#define PW_HAS_COLOR_FORMATS 1
-#endif
 #include "editor/HexColorDetector.h"
 #include "editor/LineMarker.h"
 #include "editor/MarkdownRegex.h"
@@ -414,14 +411,10 @@ LineStyle styleLine(PassContext& pass, qsizetype pos, qsizetype len, const LineS
         if (intersectsAny(range, fences.covered))
             continue;
         canvas.kern(range.end() - 1, float(settings.swatchKern));
-#ifdef PW_HAS_COLOR_FORMATS
         const ColorFormats formats(hex.hex, hex.color);
         style.tooltips.push_back(
             formats.rgb + u'\n' + formats.hsl +
             QStringLiteral("\nClick the swatch to copy, right-click for more formats"));
-#else
-        style.tooltips.push_back(hex.hex);
-#endif
         const auto tip = std::int16_t(std::min<std::size_t>(style.tooltips.size() - 1, 32767));
         canvas.set(range, [&](CharStyle& s) { s.tooltip = tip; });
         if (range.location > 0 && text[range.location - 1] != u'\n')

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include "editor/ColorFormats.h"
 #include "editor/NoteFont.h"
 #include "store/AppSettings.h"
 
@@ -242,6 +243,19 @@ TEST_F(MarkdownStylingTest, HexColoursLeaveRoomForTheSwatch) {
     const QTextCharFormat last = formatAt(QStringLiteral("#ff8800"), 6);
     EXPECT_EQ(last.fontLetterSpacing(), view()->styleSettings().swatchKern);
     EXPECT_EQ(formatAt(QStringLiteral(" #ff8800")).fontLetterSpacing(), 4);
+    const ColorFormats formats(QStringLiteral("#ff8800"), QColor(0xff, 0x88, 0x00));
+    const QString tip = formats.rgb + u'\n' + formats.hsl +
+                        QStringLiteral("\nClick the swatch to copy, right-click for more formats");
+    EXPECT_EQ(formatAt(QStringLiteral("#ff8800")).toolTip(), tip);
+    EXPECT_EQ(formatAt(QStringLiteral("#ff8800"), 6).toolTip(), tip);
+    EXPECT_TRUE(formatAt(QStringLiteral(" here")).toolTip().isEmpty());
+}
+
+TEST_F(MarkdownStylingTest, AHexColourAtALineStartHasNoRoomBeforeIt) {
+    open(QStringLiteral("a\n#ff8800 b"));
+    EXPECT_EQ(view()->formatAt(1).fontLetterSpacing(), 0); // the line break
+    EXPECT_EQ(formatAt(QStringLiteral("#ff8800"), 6).fontLetterSpacing(),
+              view()->styleSettings().swatchKern);
 }
 
 // ---- Long texts and the pass's own state ---------------------------------------------------
