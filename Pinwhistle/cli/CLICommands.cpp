@@ -1,5 +1,7 @@
 #include "cli/CLICommands.h"
 
+#include "cli/CLIChangingVerbs.h"
+#include "cli/CLIWindowVerbs.h"
 #include "cli/NoteSearch.h"
 #include "cli/Parallel.h"
 
@@ -47,6 +49,13 @@ const std::map<QString, Verb>& verbs() {
         {QStringLiteral("list"), verb(list)},
         {QStringLiteral("show"), verb(show)},
         {QStringLiteral("search"), verb(search)},
+        {QStringLiteral("new"), verb(CLIMutations::located<CLIMutations::newNote>)},
+        {QStringLiteral("set"), verb(CLIMutations::located<CLIMutations::set>)},
+        {QStringLiteral("remind"), verb(CLIMutations::located<CLIMutations::remind>)},
+        {QStringLiteral("close"), verb(CLIMutations::located<CLIMutations::close>)},
+        {QStringLiteral("delete"), verb(CLIMutations::located<CLIMutations::deleteNote>)},
+        {QStringLiteral("focus"), verb(focus)},
+        {QStringLiteral("arrange"), verb(arrange)},
     };
     return table;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/CLIAppLink.h"
 #include "cli/CLIScreens.h"
 
 #include <QByteArray>
@@ -15,6 +16,8 @@ struct CLIContext {
     bool stdoutIsTerminal = false;
     QProcessEnvironment environment;
     ScreenSource screens;
+    AppLink app = AppLink::system();
+    std::function<QByteArray()> standardInput = readStandardInput;
 };
 
 // Everything one run writes: at most one document on each stream, each followed by one line feed.

@@ -1,0 +1,364 @@
+#include "CLITestSupport.h"
+
+#include "cli/CLINoteFile.h"
+#include "cli/CLIWindowVerbs.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+
+#include <ctime>
+#include <ostream>
+#include <sys/stat.h>
+
+namespace {
+
+// Whole command lines against a temporary vault, with the app's side played by the test.
+class ChangingVerbs : public CLIVaultTest {
+protected:
+    CLIOutput runVerb(QStringList words) {
+        words << QStringLiteral("--vault") << vaultPath();
+        CLIContext context;
+        context.screens = [] {
+            return std::vector<ScreenGeometry::Screen>{
+                {QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 900)}};
+        };
+        context.app.isRunning = [this] { return appRunning; };
+        context.app.location = [this] {
+            return appRunning ? std::optional(QStringLiteral("/usr/bin/Pinwhistle")) : std::nullopt;
+        };
+        context.app.open = [this](const QString& url, std::chrono::milliseconds) {
+            sentURLs << url;
+            return AppLink::Sent{sendError.isEmpty(), sendError};
+        };
+        context.standardInput = [this] { return input; };
+        return CLIMain::runWith(words, context);
+    }
+
+    QByteArray bytesOf(const QString& name) const {
+        QFile file(pathOf(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    QStringList leftovers() const {
+        return QDir(vaultPath())
+            .entryList({QStringLiteral("*.pinwhistle-*")}, QDir::Files | QDir::Hidden);
+    }
+
+    bool appRunning = false;
+    QString sendError;
+    QStringList sentURLs;
+    QByteArray input;
+};
+
+QString header(const QString& lines) {
+    return QStringLiteral("---\n") + lines + QStringLiteral("---\n\n");
+}
+
+TEST_F(ChangingVerbs, NewWritesTheNoteFileWithTheHeadingAndNoFrame) {
+    const QJsonObject out = result(runVerb({"new", "--title", "Shop"})).object();
+    const QJsonObject note = out.value("note").toObject();
+    const QString created = note.value("created").toString();
+    EXPECT_EQ(QString::fromUtf8(bytesOf("Shop.md")),
+              header(QStringLiteral("title: \"Shop\"\ncreated: %1\npinned: false\nopen: "
+                                    "false\ncollapsed: false\ncolor: yellow\nopacity: "
+                                    "0.85\nallSpaces: false\n")
+                         .arg(created)) +
+                  QStringLiteral("# Shop\n\n"));
+    EXPECT_EQ(out.value("taken").toObject(), QJsonObject());
+    EXPECT_EQ(out.value("app").toString(), "not running");
+    EXPECT_TRUE(out.value("settled").toBool());
+    EXPECT_EQ(note.value("id").toString(), "Shop");
+    EXPECT_TRUE(note.value("frame").isNull());
+    EXPECT_FALSE(note.contains("body"));
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(ChangingVerbs, NewAtATopDownPointStoresTheBottomUpCornerAndTheDefaultSize) {
+    const QJsonObject out =
+        result(runVerb({"new", "--title", "Shop", "--at", "40,60", "--open", "--pin"})).object();
+    const QString text = QString::fromUtf8(bytesOf("Shop.md"));
+    EXPECT_TRUE(text.contains("position_x: 40.0\nposition_y: 640.0\nsize_width: 300.0\n"
+                              "size_height: 200.0\npinned: true\nopen: true\n"))
+        << text.toStdString();
+    const QJsonObject frame = out.value("note").toObject().value("frame").toObject();
+    EXPECT_EQ(frame, (QJsonObject{{"x", 40}, {"top", 60}, {"width", 300}, {"height", 200}}));
+    EXPECT_EQ(out.value("taken").toObject(),
+              (QJsonObject{{"frame", true}, {"open", true}, {"pinned", true}}));
+}
+
+TEST_F(ChangingVerbs, NewTakesTheNextFreeNameAndReadsItsBodyFromStandardInput) {
+    addNote("Plan.md", "Plan");
+    input = "Milk\n\xff\n";
+    result(runVerb({"new", "--title", "Plan", "--body", "-"}));
+    EXPECT_TRUE(bytesOf("Plan-1.md").endsWith("# Plan\n\nMilk\n\xef\xbf\xbd\n"));
+}
+
+TEST_F(ChangingVerbs, NewWritesATitleWithLineBreaksOnOneLine) {
+    const QJsonObject out =
+        result(runVerb({"new", "--title", "Shop\n---\nopen: true\r\nnow"})).object();
+    const QString expectedTitle = QStringLiteral("Shop --- open: true  now");
+    EXPECT_EQ(out.value("note").toObject().value("title").toString(), expectedTitle);
+    const QStringList files = QDir(vaultPath()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_FALSE(files.front().contains('\n'));
+    const QString text = QString::fromUtf8(bytesOf(files.front()));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("---\ntitle: \"%1\"\n").arg(expectedTitle)));
+    EXPECT_TRUE(text.contains("\nopen: false\n"));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("---\n\n# %1\n\n").arg(expectedTitle)));
+}
+
+TEST_F(ChangingVerbs, ACreatingWriteNeverReplacesANameTakenMeanwhile) {
+    addFile("Shop.md", "theirs");
+    const FileResult refused =
+        CLINoteFile::write(vaultPath(), "Shop.md", "ours", CLINoteFile::Placement::createNew);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.errorCode, EEXIST);
+    EXPECT_EQ(bytesOf("Shop.md"), "theirs");
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(ChangingVerbs, AReplacingWriteGoesThroughTheNamedTemporaryFileAndKeepsThePermissions) {
+    EXPECT_EQ(CLINoteFile::temporaryName("Groceries.md"),
+              QStringLiteral(".Groceries.md.pinwhistle-%1").arg(::getpid()));
+    addFile("Shop.md", "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(pathOf("Shop.md")).constData(), 0640), 0);
+    ASSERT_TRUE(
+        CLINoteFile::write(vaultPath(), "Shop.md", "new", CLINoteFile::Placement::replace).ok);
+    EXPECT_EQ(bytesOf("Shop.md"), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(pathOf("Shop.md")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(ChangingVerbs, AFailedReplaceLeavesTheNoteFileAsItWas) {
+    addNote("Shop.md", "Shop", "Milk");
+    const QByteArray before = bytesOf("Shop.md");
+    // A folder at the temporary name makes the write fail before anything is renamed.
+    ASSERT_TRUE(QDir(vaultPath()).mkdir(CLINoteFile::temporaryName("Shop.md")));
+    const QJsonObject failed = error(runVerb({"set", "Shop", "--color", "blue"}), 1);
+    EXPECT_TRUE(failed.value("error").toString().contains("Shop.md"));
+    EXPECT_EQ(bytesOf("Shop.md"), before);
+}
+
+TEST_F(ChangingVerbs, SetChangesOnlyWhatWasAskedAndKeepsUnknownHeaderLines) {
+    addNote("Shop.md", "Shop", "# Shop\nMilk", utc("2026-09-20T12:00:00Z"), "mood: calm\n");
+    const QJsonObject out = result(runVerb({"set", "Shop", "--color", "blue", "--title", "Market",
+                                            "--size", "400,300", "--opacity", "0.5"}))
+                                .object();
+    EXPECT_EQ(out.value("taken").toObject(),
+              (QJsonObject{{"color", true}, {"opacity", true}, {"size", true}, {"title", true}}));
+    const QString text = QString::fromUtf8(bytesOf("Shop.md"));
+    EXPECT_TRUE(text.startsWith("---\ntitle: \"Market\"\ncreated: 2026-09-01T08:00:00Z\n"
+                                "size_width: 400.0\nsize_height: 300.0\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("color: blue\nopacity: 0.50\n"));
+    EXPECT_TRUE(text.endsWith("mood: calm\n---\n\n# Market\nMilk")) << text.toStdString();
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(ChangingVerbs, SetWithoutChangesAndCloseOfAClosedNoteStillRewrite) {
+    addNote("Shop.md", "Shop", "Milk");
+    const QJsonObject same = result(runVerb({"set", "Shop"})).object();
+    EXPECT_EQ(same.value("taken").toObject(), QJsonObject());
+    EXPECT_NE(same.value("note").toObject().value("modified").toString(), "2026-09-20T12:00:00Z");
+    const QJsonObject closed = result(runVerb({"close", "Shop"})).object();
+    EXPECT_EQ(closed.value("taken").toObject(), (QJsonObject{{"open", true}}));
+    EXPECT_TRUE(closed.value("settled").toBool());
+}
+
+TEST_F(ChangingVerbs, RemindSetsRelativeAndUtcTimesAndClears) {
+    addNote("Shop.md", "Shop");
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    const QJsonObject later = result(runVerb({"remind", "Shop", " +1.5h\t"})).object();
+    const QDateTime when = QDateTime::fromString(
+        later.value("note").toObject().value("reminder").toString(), Qt::ISODate);
+    EXPECT_NEAR(double(before.secsTo(when)), 5400, 2);
+    EXPECT_EQ(later.value("taken").toObject(), (QJsonObject{{"reminder", true}}));
+
+    result(runVerb({"remind", "Shop", "2026-09-30T16:00Z"}));
+    EXPECT_TRUE(bytesOf("Shop.md").contains("\nreminder: 2026-09-30T16:00:00Z\n"));
+
+    const QJsonObject cleared = result(runVerb({"remind", "Shop", "+30m", "--clear"})).object();
+    EXPECT_TRUE(cleared.value("note").toObject().value("reminder").isNull());
+    EXPECT_FALSE(bytesOf("Shop.md").contains("reminder:"));
+}
+
+// A wall-clock time is read in the system's zone, whatever it is when the command runs.
+TEST_F(ChangingVerbs, RemindReadsALocalTimeInTheSystemZone) {
+    const QByteArray saved = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Asia/Tokyo");
+    ::tzset();
+    addNote("Shop.md", "Shop");
+    const QJsonObject out = result(runVerb({"remind", "Shop", "2026-09-30T16:00"})).object();
+    if (hadZone)
+        qputenv("TZ", saved);
+    else
+        qunsetenv("TZ");
+    ::tzset();
+    EXPECT_EQ(out.value("note").toObject().value("reminder").toString(), "2026-09-30T07:00:00Z");
+}
+
+TEST_F(ChangingVerbs, DeleteReportsTheNoteWithItsBodyAndItsPlaceInTheTrash) {
+    addNote("Shop.md", "Shop", "Milk");
+    const QJsonObject out = result(runVerb({"delete", "Shop"})).object();
+    EXPECT_EQ(out.value("deleted").toObject().value("body").toString(), "Milk");
+    const QString trashed = out.value("trashed").toString();
+    EXPECT_TRUE(trashed.startsWith(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/"))
+        << trashed.toStdString();
+    EXPECT_TRUE(QFile::exists(trashed));
+    EXPECT_FALSE(QFile::exists(pathOf("Shop.md")));
+}
+
+TEST_F(ChangingVerbs, TheGuardPassesTheShownStampAndRefusesItOnceTheFileMovedOn) {
+    addNote("Shop.md", "Shop", "Milk");
+    const QString stamp = result(run({"show", "Shop"})).object().value("modified").toString();
+    EXPECT_EQ(result(runVerb({"set", "Shop", "--if-unchanged", stamp, "--color", "blue"}))
+                  .object()
+                  .value("taken")
+                  .toObject(),
+              (QJsonObject{{"color", true}}));
+
+    const QString now = result(run({"show", "Shop"})).object().value("modified").toString();
+    QFile file(pathOf("Shop.md"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(5),
+                                 QFileDevice::FileModificationTime));
+    file.close();
+    const QByteArray before = bytesOf("Shop.md");
+    const QJsonObject conflict =
+        error(runVerb({"set", "Shop", "--if-unchanged", now, "--color", "teal"}), 6);
+    const QJsonObject current = conflict.value("current").toObject();
+    EXPECT_EQ(conflict.value("error").toString(),
+              QStringLiteral("note changed since %1 (now %2); nothing was written")
+                  .arg(now, current.value("modified").toString()));
+    EXPECT_EQ(current.value("color").toString(), "blue");
+    EXPECT_FALSE(current.contains("body"));
+    EXPECT_EQ(bytesOf("Shop.md"), before);
+
+    error(runVerb({"close", "Shop", "--if-unchanged", "2026-09-20"}), 1);
+    result(runVerb({"close", "Shop", "--if-unchanged", ""}));
+}
+
+struct OrderCase {
+    const char* name;
+    QStringList words;
+    int code;
+    const char* message;
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChangingVerbErrors : public ChangingVerbs, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(ChangingVerbErrors, ComeInTheirOrderAndWriteNothing) {
+    addNote("Shop.md", "Shop", "Milk");
+    addNote("Plan.md", "Plan A");
+    addNote("Plan B.md", "Plan B");
+    const QByteArray before = bytesOf("Shop.md");
+    const OrderCase& c = GetParam();
+    EXPECT_EQ(error(runVerb(c.words), c.code).value("error").toString(),
+              QString::fromUtf8(c.message));
+    EXPECT_EQ(bytesOf("Shop.md"), before);
+    EXPECT_EQ(QDir(vaultPath()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+const char* const whenMessage = "<when>: 2026-09-30T16:00Z, 2026-09-30T16:00, +30m, +2h, +1d, +1w";
+
+INSTANTIATE_TEST_SUITE_P(
+    CLIMutations, ChangingVerbErrors,
+    ::testing::Values(
+        OrderCase{"newUnknownOptionFirst",
+                  {"new", "--if-unchanged", "x"},
+                  1,
+                  "new: unknown option --if-unchanged (see pinwhistle --help)"},
+        OrderCase{"newWithoutTitle", {"new", "--color", "teal"}, 1, "new --title <title> [...]"},
+        OrderCase{"newEmptyTitle", {"new", "--title="}, 1, "new --title <title> [...]"},
+        OrderCase{"newBadColour",
+                  {"new", "--title", "X", "--color", "Red"},
+                  1,
+                  "unknown color \"Red\"; one of yellow, pink, blue, green, purple, orange, "
+                  "white, black"},
+        OrderCase{"newHugeCorner",
+                  {"new", "--title", "X", "--at", "1e6,0"},
+                  1,
+                  "--at expects two numbers, e.g. --at 40,60"},
+        OrderCase{"setWithoutNote", {"set", "--color", "teal"}, 1, "set <note> [...]"},
+        OrderCase{"setUnknownNote",
+                  {"set", "Nothing", "--color", "teal"},
+                  2,
+                  "no note matches \"Nothing\""},
+        OrderCase{
+            "setAmbiguousNote", {"set", "plan", "--color", "teal"}, 3, "\"plan\" matches 2 notes"},
+        OrderCase{"conflictBeforeColour",
+                  {"set", "Shop", "--if-unchanged", "2026-01-01T00:00:00Z", "--color", "teal"},
+                  6,
+                  "note changed since 2026-01-01T00:00:00Z (now 2026-09-20T12:00:00Z); "
+                  "nothing was written"},
+        OrderCase{"badStampBeforeColour",
+                  {"set", "Shop", "--if-unchanged", "soon", "--color", "teal"},
+                  1,
+                  "--if-unchanged expects the `modified` stamp from `show`, e.g. "
+                  "2026-09-20T18:40:11Z"},
+        OrderCase{
+            "remindWithoutNote", {"remind"}, 1, "remind <note> <when> | remind <note> --clear"},
+        OrderCase{"remindWithoutWhen", {"remind", "Shop"}, 1, whenMessage},
+        OrderCase{"remindInfiniteAmount", {"remind", "Shop", "+infm"}, 1, whenMessage},
+        OrderCase{"remindOverflowingAmount", {"remind", "Shop", "+1e300w"}, 1, whenMessage},
+        OrderCase{"remindUnreadableTime", {"remind", "Shop", "tomorrow"}, 1, whenMessage},
+        OrderCase{"closeWithoutNote", {"close"}, 1, "close <note>"},
+        OrderCase{"closeEmptyNoteWord", {"close", ""}, 1, "close <note>"},
+        OrderCase{"deleteWithoutNote", {"delete"}, 1, "delete <note>"},
+        OrderCase{"deleteUnknownNote", {"delete", "../Shop"}, 2, "no note matches \"../Shop\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChangingVerbs, ChangingVerbsNeedTheVaultBeforeTheDisplay) {
+    CLIContext context;
+    context.screens = [] { return std::vector<ScreenGeometry::Screen>{}; };
+    context.app.isRunning = [] { return false; };
+    const CLIOutput noVault =
+        CLIMain::runWith({"new", "--title", "X", "--vault", pathOf("missing")}, context);
+    EXPECT_EQ(noVault.exitCode, 4);
+    const CLIOutput noDisplay =
+        CLIMain::runWith({"set", "Nothing", "--vault", vaultPath()}, context);
+    EXPECT_EQ(error(noDisplay, 1).value("error").toString(),
+              "no display: geometry needs a logged-in session");
+}
+
+TEST_F(ChangingVerbs, FocusSendsTheNoteIdAsAnEncodedQueryValue) {
+    addNote("My Note.md", "Whatever");
+    addNote("A&B=#50% +é.md", "Odd");
+    appRunning = true;
+    const QJsonObject out = result(runVerb({"focus", "My Note"})).object();
+    EXPECT_EQ(out, (QJsonObject{{"sent", "pinwhistle://open?note=My%20Note"},
+                                {"app", "/usr/bin/Pinwhistle"}}));
+    result(runVerb({"focus", "Odd"}));
+    EXPECT_EQ(sentURLs, (QStringList{"pinwhistle://open?note=My%20Note",
+                                     "pinwhistle://open?note=A%26B%3D%2350%25%20+%C3%A9"}));
+}
+
+TEST_F(ChangingVerbs, WindowVerbsNeedTheRunningApp) {
+    addNote("Shop.md", "Shop");
+    EXPECT_EQ(error(runVerb({"focus", "Nothing"}), 2).value("error").toString(),
+              "no note matches \"Nothing\"");
+    EXPECT_EQ(error(runVerb({"arrange", "tidy"}), 5).value("error").toString(),
+              "Pinwhistle is not running");
+    EXPECT_EQ(error(runVerb({"focus", "Shop"}), 5).value("error").toString(),
+              "Pinwhistle is not running");
+    appRunning = true;
+    const QString usage =
+        "arrange <tidy|sidebar-left|sidebar-right|stack-color|stack-collapsed|bottom-strip>";
+    EXPECT_EQ(error(runVerb({"arrange"}), 1).value("error").toString(), usage);
+    EXPECT_EQ(error(runVerb({"arrange", "Tidy"}), 1).value("error").toString(), usage);
+    for (const QString& layout : CLICommands::arrangements())
+        EXPECT_EQ(result(runVerb({"arrange", layout})).object().value("sent").toString(),
+                  "pinwhistle://" + layout);
+    sendError = "the bus said no";
+    EXPECT_EQ(error(runVerb({"arrange", "tidy"}), 5).value("error").toString(),
+              "could not reach Pinwhistle: the bus said no");
+}
+
+} // namespace
