@@ -63,11 +63,8 @@ MutationJSON settle(const Note& written, const NoteRequest& request, bool openTe
 CLIResult<MutationJSON> rewrite(Note note, const VaultEntry& entry, const NoteRequest& request,
                                 bool openTest, const CLIVault& vault, double mainHeight,
                                 const CLIContext& context) {
-    const FileResult written =
-        CLINoteFile::write(vault.directory(), note.filename, fileBytes(note, entry.extraLines),
-                           CLINoteFile::Placement::replace);
-    if (!written.ok)
-        return CLIError::failure(written.error);
+    if (const CLIResult<QString> written = vault.write(note, entry.extraLines); !written)
+        return written.error();
     return settle(note, request, openTest, vault, mainHeight, context);
 }
 

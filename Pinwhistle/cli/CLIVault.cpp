@@ -1,8 +1,8 @@
 #include "cli/CLIVault.h"
 
+#include "cli/CLINoteFile.h"
 #include "cli/NoteSearch.h"
 #include "cli/Parallel.h"
-#include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 #include "platform/Trash.h"
 #include "store/AppSettings.h"
@@ -160,11 +160,11 @@ CLIResult<VaultEntry> CLIVault::resolve(const QString& word) const {
 CLIResult<QString> CLIVault::write(const Note& note, const QStringList& extraLines,
                                    bool createNew) const {
     const QByteArray bytes = (FrontMatter::serialize(note, extraLines) + note.content).toUtf8();
-    const AtomicFile::WriteResult written = AtomicFile::write(
-        m_directory, note.filename, bytes,
-        createNew ? AtomicFile::Placement::createNew : AtomicFile::Placement::replaceExisting);
-    if (!written.result.ok)
-        return CLIError::failure(written.result.error);
+    const FileResult written = CLINoteFile::write(m_directory, note.filename, bytes,
+                                                  createNew ? CLINoteFile::Placement::createNew
+                                                            : CLINoteFile::Placement::replace);
+    if (!written.ok)
+        return CLIError::failure(written.error);
     return pathOf(note.filename);
 }
 
