@@ -10,20 +10,26 @@
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <QTextLine>
 #include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 
 using namespace MarkdownStyler;
 
@@ -77,15 +83,16 @@ quint64 styleKey(const CharStyle& s) {
            quint64(s.strike ? 1 : 0);
 }
 
-double monotonicSeconds(const QElapsedTimer& clock) {
-    return double(clock.nsecsElapsed()) / 1e9;
+// Seconds on the monotonic clock (since boot), so that a first bounce is never too soon.
+double monotonicSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
 
 MarkdownTextView::MarkdownTextView(QWidget* parent)
     : QTextEdit(parent) {
-    m_clock.start();
     document()->setUndoRedoEnabled(false);
     setAcceptRichText(false);
     setFrameStyle(QFrame::NoFrame);
@@ -100,7 +107,13 @@ MarkdownTextView::MarkdownTextView(QWidget* parent)
     QFont initial = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     initial.setPixelSize(12);
     document()->setDefaultFont(initial);
-    setCursorWidth(2);
+    // The view draws its own caret (caretRect()).
+    setCursorWidth(0);
+    m_blink = new QTimer(this);
+    connect(m_blink, &QTimer::timeout, this, [this] {
+        m_caretOn = !m_caretOn;
+        viewport()->update(m_drawnCaret.adjusted(-2, -2, 2, 2).toAlignedRect());
+    });
 
     connect(document(), &QTextDocument::contentsChange, this, &MarkdownTextView::onContentsChange);
     connect(document(), &QTextDocument::contentsChanged, this,
@@ -242,6 +255,7 @@ void MarkdownTextView::onContentsChanged() {
 }
 
 void MarkdownTextView::onCursorMoved() {
+    restartBlink();
     const QTextCursor c = textCursor();
     if (c.position() != m_caretAfterEdit)
         m_undo.breakMerging();
@@ -785,7 +799,7 @@ void MarkdownTextView::wheelEvent(QWheelEvent* event) {
     const double visible = viewport()->height();
     const double total = document()->size().height();
     const double y = bar->value();
-    const double now = monotonicSeconds(m_clock);
+    const double now = monotonicSeconds();
     if (!(visible < total) || now - lastScrollBounceTime <= 0.5)
         return;
     const double delta =
@@ -805,6 +819,8 @@ void MarkdownTextView::changeEvent(QEvent* event) {
     QTextEdit::changeEvent(event);
     if (event->type() == QEvent::ActivationChange)
         selectionNeedsRedraw();
+    else if (event->type() == QEvent::ApplicationPaletteChange)
+        viewDidChangeEffectiveAppearance();
 }
 
 bool MarkdownTextView::viewportEvent(QEvent* event) {
@@ -848,4 +864,96 @@ QTextCharFormat MarkdownTextView::formatAt(qsizetype position) const {
             result.merge(range.format);
     }
     return result;
+}
+
+// ---------------------------------------------------------------------------------------
+// Caret
+
+void MarkdownTextView::restartBlink() {
+    m_caretOn = true;
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (flash > 0)
+        m_blink->start(flash / 2);
+    else
+        m_blink->stop();
+    viewport()->update(m_drawnCaret.adjusted(-2, -2, 2, 2).toAlignedRect());
+}
+
+void MarkdownTextView::focusInEvent(QFocusEvent* event) {
+    QTextEdit::focusInEvent(event);
+    restartBlink();
+}
+
+void MarkdownTextView::focusOutEvent(QFocusEvent* event) {
+    QTextEdit::focusOutEvent(event);
+    m_blink->stop();
+    viewport()->update(m_drawnCaret.adjusted(-2, -2, 2, 2).toAlignedRect());
+}
+
+std::optional<double> MarkdownTextView::caretBaseline(const QRectF& proposed,
+                                                      const QFont& font) const {
+    const double mid = proposed.center().y();
+    const qsizetype c = selectedRange().location;
+    const double scroll = verticalScrollBar()->value();
+    for (const qsizetype candidate : {c, c - 1}) {
+        if (candidate < 0 || candidate >= m_text.size() || m_text[candidate] == u'\n')
+            continue;
+        const QTextBlock block = document()->findBlock(int(candidate));
+        const QTextLayout* layout = block.layout();
+        if (!layout)
+            continue;
+        const QTextLine line = layout->lineForTextPosition(int(candidate - block.position()));
+        if (!line.isValid())
+            continue;
+        const QRectF blockRect = document()->documentLayout()->blockBoundingRect(block);
+        const double top = blockRect.y() + line.y() - scroll;
+        if (top <= mid && mid <= top + line.height())
+            return top + line.ascent();
+    }
+    return proposed.top() + QFontMetricsF(font).ascent();
+}
+
+QRectF MarkdownTextView::caretRect(const QRectF& proposed) const {
+    const double scale = devicePixelRatioF() > 0 ? devicePixelRatioF() : 2;
+    const auto nearest = [&](double v) { return std::round(v * scale) / scale; };
+    const auto down = [&](double v) { return std::floor(v * scale) / scale; };
+    const auto up = [&](double v) { return std::ceil(v * scale) / scale; };
+    const double width = scale >= 2 ? 1.5 : 2.0;
+    const double x = nearest(proposed.left());
+    const qsizetype c = selectedRange().location;
+    const QFont font = c > 0 ? formatAt(c - 1).font() : document()->defaultFont();
+    const QRectF fallback(x, proposed.top(), width, proposed.height());
+    const std::optional<double> baseline = caretBaseline(proposed, font);
+    if (!baseline)
+        return fallback;
+    const QFontMetricsF metrics(font);
+    const double top = std::max(proposed.top(), down(*baseline - metrics.ascent()));
+    const double bottom = std::min(proposed.bottom(), up(*baseline + metrics.descent()));
+    if (bottom - top < 4)
+        return fallback;
+    return QRectF(x, top, width, bottom - top);
+}
+
+void MarkdownTextView::paintEvent(QPaintEvent* event) {
+    QTextEdit::paintEvent(event);
+    const QTextCursor cursor = textCursor();
+    if (!hasFocus() || isReadOnly() || cursor.hasSelection()) {
+        m_drawnCaret = QRectF();
+        return;
+    }
+    m_drawnCaret = caretRect(QRectF(cursorRect(cursor)));
+    if (!m_caretOn)
+        return;
+    QPainter painter(viewport());
+    painter.fillRect(m_drawnCaret, palette().color(QPalette::Text));
+}
+
+void MarkdownTextView::viewDidChangeEffectiveAppearance() {
+    QPalette p = palette();
+    p.setColor(QPalette::Text, editorTextColor());
+    setPalette(p);
+    QColor selection = editorTextColor();
+    selection.setAlphaF(0.3f);
+    noteSelectionColor = selection;
+    applyMarkdownHighlighting();
 }

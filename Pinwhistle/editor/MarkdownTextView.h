@@ -7,7 +7,6 @@
 #include "store/NoteColor.h"
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
@@ -15,6 +14,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -75,6 +75,14 @@ public:
     void selectionNeedsRedraw();
     // Changes "editorFontSize" by `step` within 10...18 and posts "EditorFontChanged".
     void adjustEditorFontSize(double step);
+    // The caret is drawn from the font's ascender to its descender on the caret's line, not
+    // over the whole line with its spacing: 2 points wide, 1.5 on a display of scale 2 or more,
+    // its edges on whole device pixels. `proposed` is the text system's caret rectangle.
+    QRectF caretRect(const QRectF& proposed) const;
+    std::optional<double> caretBaseline(const QRectF& proposed, const QFont& font) const;
+    // The appearance (light or dark) changed: the ink follows.
+    void viewDidChangeEffectiveAppearance();
+
     // Filled by the overlay: its geometry follows every styling pass.
     virtual void recomputeLinkBadgeOverlayGeometry() {}
 
@@ -120,6 +128,9 @@ protected:
     void changeEvent(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     struct Environment {
@@ -193,6 +204,9 @@ private:
     std::optional<QRectF> m_currentLineRect;
     std::vector<QRectF> m_selectionRects;
     QColor m_selectionColor;
-    QElapsedTimer m_clock;
+    QTimer* m_blink = nullptr; // child of this view
+    bool m_caretOn = true;
+    QRectF m_drawnCaret;
+    void restartBlink();
     NotificationCenter::Token m_fontObserver;
 };

@@ -5,8 +5,12 @@
 #include <QClipboard>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QWheelEvent>
+
+#include <cmath>
 
 #include <ostream>
 
@@ -283,6 +287,79 @@ TEST_F(MarkdownTextViewTest, AKeystrokeRestylesOnlyItsOwnLine) {
     EXPECT_LE(view()->linesStyledByLastPass(), 2);
     placeCaretAt(QStringLiteral("item 10 "));
     EXPECT_LE(view()->linesStyledByLastPass(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// ---- Caret, scroll-edge bounce, current line ------------------------------------------------
+
+class TextViewChromeTest : public EditorFixture {};
+
+TEST_F(TextViewChromeTest, TheCaretSpansTheFontOnItsLineOnWholePixels) {
+    AppSettings::setValue(SettingsKey::editorLineSpacing, 10);
+    open(QStringLiteral("first line\nsecond line"));
+    placeCaret(14);
+    const QRectF proposed = QRectF(view()->cursorRect());
+    const QRectF caret = view()->caretRect(proposed);
+    EXPECT_EQ(caret.width(), view()->devicePixelRatioF() >= 2 ? 1.5 : 2.0);
+    EXPECT_GE(caret.top(), proposed.top());
+    EXPECT_LE(caret.bottom(), proposed.bottom());
+    EXPECT_GE(caret.height(), 4);
+    const double scale = view()->devicePixelRatioF();
+    EXPECT_DOUBLE_EQ(caret.top() * scale, std::round(caret.top() * scale));
+    EXPECT_DOUBLE_EQ(caret.bottom() * scale, std::round(caret.bottom() * scale));
+    // A proposed rectangle too short for the font is used as it is.
+    const QRectF tiny(proposed.left(), proposed.top(), 0, 3);
+    EXPECT_EQ(view()->caretRect(tiny).height(), 3);
+}
+
+TEST_F(TextViewChromeTest, PushingPastTheTopBouncesAtMostTwiceASecond) {
+    QString text;
+    for (int i = 0; i < 80; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    open(text);
+    QStringList bounces;
+    view()->onScrollBounce = [&](const QString& edge) { bounces << edge; };
+    view()->verticalScrollBar()->setValue(0);
+    const auto wheel = [&](int delta) {
+        QWheelEvent event(QPointF(20, 20), view()->viewport()->mapToGlobal(QPointF(20, 20)),
+                          QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view()->viewport(), &event);
+    };
+    wheel(120);
+    wheel(120);
+    EXPECT_EQ(bounces, QStringList{QStringLiteral("top-edge")});
+    view()->lastScrollBounceTime -= 1;
+    view()->verticalScrollBar()->setValue(view()->verticalScrollBar()->maximum());
+    wheel(-120);
+    EXPECT_EQ(bounces.size(), 2);
+    EXPECT_EQ(bounces.last(), u"bottom-edge");
+}
+
+TEST_F(TextViewChromeTest, ANoteThatFitsNeverBounces) {
+    open(QStringLiteral("short"));
+    int bounces = 0;
+    view()->onScrollBounce = [&](const QString&) { ++bounces; };
+    QWheelEvent event(QPointF(20, 20), QPointF(20, 20), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view()->viewport(), &event);
+    EXPECT_EQ(bounces, 0);
+}
+
+TEST_F(TextViewChromeTest, TheCurrentLineBandShowsOnlyInTheActiveWindow) {
+    open(QStringLiteral("one\ntwo"));
+    host->activateWindow();
+    if (!TestEnvironment::waitUntil([&] { return host->isActiveWindow(); }))
+        GTEST_SKIP() << "the platform gives no window activation";
+    placeCaret(5);
+    view()->updateCurrentLineHighlight();
+    ASSERT_TRUE(view()->currentLineRect().has_value());
+    EXPECT_GT(view()->currentLineRect()->height(), 0);
+    view()->setSelectedRange({0, 3});
+    EXPECT_FALSE(view()->currentParagraphBand().has_value()); // a selection has no band
 }
 
 } // namespace
