@@ -236,14 +236,6 @@ QHash<QString, FileStamp> VaultManager::diskSnapshot(const QString& folder) {
     return dates;
 }
 
-QHash<QString, FileStamp> VaultManager::modificationDates(const QStringList& paths) {
-    QHash<QString, FileStamp> dates;
-    dates.reserve(paths.size());
-    for (const QString& path : paths)
-        dates.insert(QFileInfo(path).fileName(), FileSystem::status(path).stamp);
-    return dates;
-}
-
 void VaultManager::apply(std::optional<ReadResult> result, const QList<Note>& previous,
                          bool announcingExternalChanges,
                          std::optional<VaultSync::ExternalChanges> precomputed) {

@@ -133,8 +133,15 @@ public:
     static std::optional<QString> renameFilename(const QString& currentFilename,
                                                  const QString& newTitle, const IsTaken& isTaken);
 
-    // ---- Reading the folder (pure: no store state; also run off the main thread) ----
+signals:
+    void currentVaultChanged();
+    void notesChanged();
+    void isLoadingChanged();
+    void pendingICloudCountChanged();
 
+private:
+    // Reading the folder: no store state, so the background reload runs these off the main
+    // thread.
     struct ReadResult {
         QList<Note> notes; // newest modification first, ties in listing order
         // The stamp of every listed note file by file name, unreadable ones included.
@@ -149,15 +156,7 @@ public:
     static std::optional<ReadResult> readVault(const QString& folder);
     // The stamps of the folder's visible ".md" entries; empty when it cannot be listed.
     static QHash<QString, FileStamp> diskSnapshot(const QString& folder);
-    static QHash<QString, FileStamp> modificationDates(const QStringList& paths);
 
-signals:
-    void currentVaultChanged();
-    void notesChanged();
-    void isLoadingChanged();
-    void pendingICloudCountChanged();
-
-private:
     static constexpr qsizetype filenameByteBudget = 185;
     static QString withinFilenameBudget(const QString& base);
 
