@@ -79,6 +79,22 @@ void BM_WholeStylingPass200k(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeStylingPass200k)->Unit(benchmark::kMillisecond);
 
+// The same, with the first screen painted.
+void BM_WholeStylingPassAndRepaint200k(benchmark::State& state) {
+    Editor editor(noteOf(200000));
+    MarkdownTextView* view = editor.view();
+    view->setSelectedRange({0, 0});
+    view->ensureCursorVisible();
+    bool dark = false;
+    for (auto _ : state) {
+        dark = !dark;
+        view->noteColorRef = dark ? NoteColor::black : NoteColor::yellow;
+        view->applyMarkdownHighlighting();
+        view->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_WholeStylingPassAndRepaint200k)->Unit(benchmark::kMillisecond);
+
 // The styling work alone: an editor never shown, whose document is not laid out, as the
 // anchor's document is not.
 void BM_StylingPassUnlaidOut200k(benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include <QRegularExpressionMatchIterator>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace MarkdownStyler {
@@ -286,9 +287,21 @@ LineStyle styleLine(PassContext& pass, qsizetype pos, qsizetype len, const LineS
         r.location += pos;
         return r;
     };
-    // Each expression needs a literal the line may not hold; a line without it is not searched.
-    const auto matches = [&](const QRegularExpression* expression, QStringView needed) {
-        if (!line.contains(needed))
+    // Each expression needs a character the line may not hold; one look at the line tells
+    // which expressions can match at all.
+    bool has[128] = {};
+    bool hexDigitAfterHash = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char16_t c = line[i].unicode();
+        if (c < 128)
+            has[c] = true;
+        if (c == u'#' && i + 1 < line.size()) {
+            const char16_t next = line[i + 1].unicode();
+            hexDigitAfterHash = hexDigitAfterHash || (next < 128 && std::isxdigit(int(next)));
+        }
+    }
+    const auto matches = [&](const QRegularExpression* expression, char16_t needed) {
+        if (!has[needed])
             return std::vector<QRegularExpressionMatch>();
         return MarkdownRegex::matchAll(expression, line);
     };
@@ -300,13 +313,13 @@ LineStyle styleLine(PassContext& pass, qsizetype pos, qsizetype len, const LineS
     // Ranges the emphasis leaves alone: fenced code, inline code and link addresses.
     std::vector<TextRange> excluded = fences.covered;
     std::vector<QRegularExpressionMatch> inlineCode;
-    for (const QRegularExpressionMatch& m : matches(MarkdownRegex::inlineCode(), u"`")) {
+    for (const QRegularExpressionMatch& m : matches(MarkdownRegex::inlineCode(), u'`')) {
         if (!intersectsAny(inLine(m), fences.covered)) {
             inlineCode.push_back(m);
             excluded.push_back(inLine(m));
         }
     }
-    const std::vector<QRegularExpressionMatch> links = matches(MarkdownRegex::link(), u"](");
+    const std::vector<QRegularExpressionMatch> links = matches(MarkdownRegex::link(), u'(');
     for (const QRegularExpressionMatch& m : links)
         excluded.push_back(inLine(m, 2));
 
@@ -319,7 +332,7 @@ LineStyle styleLine(PassContext& pass, qsizetype pos, qsizetype len, const LineS
         canvas.ink({inner.end(), whole.end() - inner.end()}, ink);
     };
     const auto fontEmphasis = [&](const QRegularExpression* expression, FontRole role,
-                                  QStringView needed) {
+                                  char16_t needed) {
         for (const QRegularExpressionMatch& m : matches(expression, needed)) {
             if (intersectsAny(inLine(m), excluded))
                 continue;
@@ -327,12 +340,12 @@ LineStyle styleLine(PassContext& pass, qsizetype pos, qsizetype len, const LineS
             shiftedDim(m);
         }
     };
-    fontEmphasis(MarkdownRegex::boldItalic(), FontRole::boldItalic, u"***");
-    fontEmphasis(MarkdownRegex::bold(), FontRole::bold, u"**");
-    fontEmphasis(MarkdownRegex::italic(), FontRole::italic, u"*");
-    fontEmphasis(MarkdownRegex::underscoreBold(), FontRole::bold, u"__");
-    fontEmphasis(MarkdownRegex::underscoreItalic(), FontRole::italic, u"_");
-    for (const QRegularExpressionMatch& m : matches(MarkdownRegex::strikethrough(), u"~~")) {
+    fontEmphasis(MarkdownRegex::boldItalic(), FontRole::boldItalic, u'*');
+    fontEmphasis(MarkdownRegex::bold(), FontRole::bold, u'*');
+    fontEmphasis(MarkdownRegex::italic(), FontRole::italic, u'*');
+    fontEmphasis(MarkdownRegex::underscoreBold(), FontRole::bold, u'_');
+    fontEmphasis(MarkdownRegex::underscoreItalic(), FontRole::italic, u'_');
+    for (const QRegularExpressionMatch& m : matches(MarkdownRegex::strikethrough(), u'~')) {
         if (intersectsAny(inLine(m), excluded))
             continue;
         canvas.set(inLine(m, 1), [](CharStyle& s) {
@@ -402,7 +415,7 @@ LineStyle styleLine(PassContext& pass, qsizetype pos, qsizetype len, const LineS
     }
 
     // Hex colours: a tooltip and room for the swatch after the literal.
-    const std::vector<HexColorDetector::Match> hexes = line.contains(u'#')
+    const std::vector<HexColorDetector::Match> hexes = hexDigitAfterHash
                                                            ? HexColorDetector::matches(line)
                                                            : std::vector<HexColorDetector::Match>();
     for (const HexColorDetector::Match& hex : hexes) {
@@ -422,7 +435,7 @@ LineStyle styleLine(PassContext& pass, qsizetype pos, qsizetype len, const LineS
     }
 
     // Task brackets, hidden by the view off the caret; inside code they are code.
-    for (const QRegularExpressionMatch& m : matches(MarkdownRegex::checkbox(), u"- [")) {
+    for (const QRegularExpressionMatch& m : matches(MarkdownRegex::checkbox(), u'[')) {
         if (!intersectsAny(inLine(m), fences.covered))
             style.taskBrackets.push_back(matchRange(m, 1));
     }

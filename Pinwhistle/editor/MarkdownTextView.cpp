@@ -47,6 +47,11 @@ struct BlockData : QTextBlockUserData {
     std::optional<QString> hangingIndentPrefix;
     std::vector<QString> tooltipTexts;
     std::vector<std::pair<TextRange, QString>> tooltips;
+    // What the layout formats were last made from, and in which environment.
+    std::vector<Run> appliedRuns;
+    std::vector<TextRange> appliedHidden;
+    std::vector<qsizetype> appliedStandIns;
+    quint64 appliedGeneration = 0;
     // The block format last given: line spacing and hanging indent (-1: none yet).
     double appliedSpacing = -1;
     double appliedIndent = -1;
@@ -394,6 +399,7 @@ void MarkdownTextView::installEnvironment(const Environment& e) {
     for (int delta : {1, 2, 4})
         m_headingFonts[delta] = NoteFont::nsFont(e.editorFont, b + delta, QFont::Bold);
     m_formatCache.clear();
+    ++m_environmentGeneration;
     m_bodyMetrics.emplace(m_fonts[int(FontRole::body)]);
     m_environment = e;
 
@@ -470,7 +476,8 @@ void MarkdownTextView::applyBlockFormat(const QTextBlock& block,
     m_formatting = !outside;
 }
 
-void MarkdownTextView::applyLine(const QTextBlock& block, const LineStyle& style, qsizetype caret) {
+void MarkdownTextView::applyLine(const QTextBlock& block, qsizetype position,
+                                 const LineStyle& style, qsizetype caret) {
     BlockData* data = ensureData(block);
     data->runs = style.runs;
     data->taskBrackets = style.taskBrackets;
@@ -483,54 +490,71 @@ void MarkdownTextView::applyLine(const QTextBlock& block, const LineStyle& style
                                         style.tooltips[std::size_t(run.style.tooltip)]);
     }
     data->styled = true;
-    applyLayoutFormats(block, caret);
+    applyLayoutFormats(block, position, caret);
     applyBlockFormat(block, style.hangingIndentPrefix);
 }
 
-void MarkdownTextView::applyLayoutFormats(const QTextBlock& block, qsizetype caret) {
-    const BlockData* data = dataOf(block);
+void MarkdownTextView::applyLayoutFormats(const QTextBlock& block, qsizetype position,
+                                          qsizetype caret) {
+    BlockData* data = dataOf(block);
     if (!data)
         return;
+    // Task brackets are hidden (the overlay draws a checkbox) unless the caret is between them;
+    // stand-ins of CR and the other held characters are drawn as nothing.
+    std::vector<TextRange> hidden;
+    const qsizetype offset = caret - position;
+    for (const TextRange& bracket : data->taskBrackets) {
+        if (!(bracket.location < offset && offset < bracket.end()))
+            hidden.push_back(bracket);
+    }
+    std::vector<qsizetype> standIns;
+    const QStringView line = QStringView(m_text).mid(position, block.length() - 1);
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (DocumentText::isHeld(line[i]))
+            standIns.push_back(i);
+    }
+    // Equal styles in an equal environment give equal formats: nothing to lay out again (the
+    // count guards against formats the document dropped itself).
+    QTextLayout* layout = block.layout();
+    const auto count = qsizetype(data->runs.size() + hidden.size() + standIns.size());
+    if (data->appliedGeneration == m_environmentGeneration && data->appliedRuns == data->runs &&
+        data->appliedHidden == hidden && data->appliedStandIns == standIns &&
+        layout->formats().size() == count)
+        return;
+    data->appliedGeneration = m_environmentGeneration;
+    data->appliedRuns = data->runs;
+    data->appliedHidden = hidden;
+    data->appliedStandIns = standIns;
+
     QList<QTextLayout::FormatRange> ranges;
-    ranges.reserve(qsizetype(data->runs.size() + data->taskBrackets.size()));
+    ranges.reserve(qsizetype(data->runs.size() + hidden.size() + standIns.size()));
     for (const Run& run : data->runs) {
         QTextCharFormat format = formatFor(run.style);
         if (run.style.tooltip >= 0 && std::size_t(run.style.tooltip) < data->tooltipTexts.size())
             format.setToolTip(data->tooltipTexts[std::size_t(run.style.tooltip)]);
         ranges.append({int(run.start), int(run.length), format});
     }
-    // Task brackets are hidden (the overlay draws a checkbox) unless the caret is between them.
-    CharStyle hidden;
-    hidden.ink = InkRole::clear;
-    const QTextCharFormat clear = formatFor(hidden);
-    QTextCharFormat clearInk;
-    clearInk.setForeground(clear.foreground());
-    const qsizetype offset = caret - block.position();
-    for (const TextRange& bracket : data->taskBrackets) {
-        if (bracket.location < offset && offset < bracket.end())
-            continue;
-        ranges.append({int(bracket.location), int(bracket.length), clearInk});
+    if (!hidden.empty()) {
+        QTextCharFormat clearInk;
+        clearInk.setForeground(QColor(Qt::transparent));
+        for (const TextRange& bracket : hidden)
+            ranges.append({int(bracket.location), int(bracket.length), clearInk});
     }
-    // Stand-ins of CR and the other held characters are drawn as nothing.
-    const QStringView blockText = QStringView(m_text).mid(block.position(), block.length() - 1);
-    for (qsizetype i = 0; i < blockText.size(); ++i) {
-        if (DocumentText::isHeld(blockText[i])) {
-            CharStyle standIn;
-            standIn.font = FontRole::tiny;
-            standIn.ink = InkRole::clear;
-            ranges.append({int(i), 1, formatFor(standIn)});
-        }
+    if (!standIns.empty()) {
+        CharStyle standIn;
+        standIn.font = FontRole::tiny;
+        standIn.ink = InkRole::clear;
+        const QTextCharFormat format = formatFor(standIn);
+        for (qsizetype i : standIns)
+            ranges.append({int(i), 1, format});
     }
-    QTextLayout* layout = block.layout();
-    if (layout->formats() != ranges) {
-        layout->setFormats(ranges);
-        markRelayout(block);
-    }
+    if (ranges.isEmpty() && layout->formats().isEmpty())
+        return;
+    layout->setFormats(ranges);
+    markRelayout(position, position + block.length());
 }
 
-void MarkdownTextView::markRelayout(const QTextBlock& block) {
-    const qsizetype from = block.position();
-    const qsizetype to = from + block.length();
+void MarkdownTextView::markRelayout(qsizetype from, qsizetype to) {
     m_relayoutFrom = m_relayoutFrom < 0 ? from : std::min(m_relayoutFrom, from);
     m_relayoutTo = std::max(m_relayoutTo, to);
 }
@@ -550,7 +574,13 @@ void MarkdownTextView::endStyling() {
     if (m_relayoutFrom >= 0) {
         const qsizetype length = document()->characterCount();
         const qsizetype to = std::min(m_relayoutTo, length);
-        document()->markContentsDirty(int(m_relayoutFrom), int(to - m_relayoutFrom));
+        if (to - m_relayoutFrom > lazyRelayoutThreshold) {
+            // A new page size lays the whole text out again as the document does a long text
+            // it is given: what is shown first, the rest from the event loop.
+            document()->setPageSize(document()->pageSize());
+        } else {
+            document()->markContentsDirty(int(m_relayoutFrom), int(to - m_relayoutFrom));
+        }
     }
     m_relayoutFrom = m_relayoutTo = -1;
     m_formatting = false;
@@ -560,7 +590,7 @@ void MarkdownTextView::clearStyling() {
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         if (!block.layout()->formats().isEmpty()) {
             block.layout()->clearFormats();
-            markRelayout(block);
+            markRelayout(block.position(), block.position() + block.length());
         }
         applyBlockFormat(block, std::nullopt);
         if (BlockData* data = dataOf(block))
@@ -596,22 +626,24 @@ void MarkdownTextView::restyle(QTextBlock block, qsizetype until, bool wholeFenc
             block = block.previous();
     }
     LineState state = beginStateOf(block);
+    qsizetype position = block.isValid() ? block.position() : 0;
     while (block.isValid()) {
         BlockData* data = ensureData(block);
+        const qsizetype length = block.length();
         const bool hadStyle = data->styled;
         const LineState before = data->end;
-        const LineStyle style = styleLine(pass, block.position(), block.length() - 1, state);
-        applyLine(block, style, pass.caret());
+        const LineStyle style = styleLine(pass, position, length - 1, state);
+        applyLine(block, position, style, pass.caret());
         data->begin = state;
         data->end = style.end;
-        data->opensFence =
-            style.end.inFence && style.end.contentStart == block.position() + block.length();
+        data->opensFence = style.end.inFence && style.end.contentStart == position + length;
         ++m_linesStyled;
         state = style.end;
-        const bool pastRange = block.position() + block.length() > until;
+        const bool pastRange = position + length > until;
         if (pastRange && hadStyle && before == style.end && (!wholeFence || !style.end.inFence))
             break;
         block = block.next();
+        position += length;
     }
 }
 
@@ -711,11 +743,11 @@ void MarkdownTextView::applyLinkUrlVisibility() {
     if (!m_bracketCaret.isNull()) {
         const QTextBlock old = m_bracketCaret.block();
         if (old.isValid() && dataOf(old) && !dataOf(old)->taskBrackets.empty())
-            applyLayoutFormats(old, caret);
+            applyLayoutFormats(old, old.position(), caret);
     }
     const QTextBlock now = document()->findBlock(int(caret));
     if (now.isValid() && dataOf(now) && !dataOf(now)->taskBrackets.empty())
-        applyLayoutFormats(now, caret);
+        applyLayoutFormats(now, now.position(), caret);
     if (standalone)
         endStyling();
     m_bracketCaret = QTextCursor(document());

@@ -156,18 +156,18 @@ private:
     // (and, when `wholeFence`, outside any fence).
     void restyle(QTextBlock block, qsizetype until, bool wholeFence,
                  MarkdownStyler::PassContext& pass);
-    void applyLine(const QTextBlock& block, const MarkdownStyler::LineStyle& style,
-                   qsizetype caret);
+    void applyLine(const QTextBlock& block, qsizetype position,
+                   const MarkdownStyler::LineStyle& style, qsizetype caret);
     // The block's layout formats from its stored styles, with the task brackets hidden unless
     // `caret` is between them.
-    void applyLayoutFormats(const QTextBlock& block, qsizetype caret);
+    void applyLayoutFormats(const QTextBlock& block, qsizetype position, qsizetype caret);
     void applyBlockFormat(const QTextBlock& block, const std::optional<QString>& prefix);
     void clearStyling();
     // A pass's document writes: one edit block for the block formats, one relayout notice for
     // the layout formats, and none of it taken for an edit.
     void beginStyling();
     void endStyling();
-    void markRelayout(const QTextBlock& block);
+    void markRelayout(qsizetype from, qsizetype to);
     void applyHistory(const TextEdit& edit, bool undoing);
     QTextCursor rangeCursor(qsizetype from, qsizetype to) const;
 
@@ -195,10 +195,12 @@ private:
     QTextCursor m_batch;
     qsizetype m_relayoutFrom = -1;
     qsizetype m_relayoutTo = -1;
+    static constexpr qsizetype lazyRelayoutThreshold = 20000;
     MarkdownStyler::Settings m_settings;
     QFont m_fonts[7];
     std::map<int, QFont> m_headingFonts;
     QHash<quint64, QTextCharFormat> m_formatCache;
+    quint64 m_environmentGeneration = 1; // formats made in another generation are stale
     std::optional<QFontMetricsF> m_bodyMetrics;
 
     std::optional<QRectF> m_currentLineRect;

@@ -2,6 +2,7 @@
 
 #include "store/AppSettings.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -360,6 +361,31 @@ TEST_F(TextViewChromeTest, TheCurrentLineBandShowsOnlyInTheActiveWindow) {
     EXPECT_GT(view()->currentLineRect()->height(), 0);
     view()->setSelectedRange({0, 3});
     EXPECT_FALSE(view()->currentParagraphBand().has_value()); // a selection has no band
+}
+
+} // namespace
+
+namespace {
+
+class LongNoteTest : public EditorFixture {};
+
+TEST_F(LongNoteTest, ARestyleOfALongNoteReachesItsLastLine) {
+    QString text;
+    while (text.size() < 60000)
+        text += QStringLiteral("## Heading\nSome **bold** text and a [link](u) here.\n");
+    text += QStringLiteral("last **word**");
+    open(text);
+    placeCaret(0);
+    host->setEditor(editorValue(NoteColor::black, 0.85)); // every line in the other ink
+    placeCaret(view()->text().size());
+    view()->ensureCursorVisible();
+    QApplication::processEvents();
+    const QTextBlock last = view()->document()->lastBlock();
+    ASSERT_GT(last.layout()->lineCount(), 0);
+    EXPECT_EQ(view()->formatAt(positionOf(QStringLiteral("last"))).foreground().color(),
+              QColor(Qt::white));
+    EXPECT_TRUE(QFontInfo(formatAt(QStringLiteral("word")).font()).bold());
+    EXPECT_GT(view()->document()->documentLayout()->documentSize().height(), 1000);
 }
 
 } // namespace
