@@ -76,9 +76,13 @@ const Vaults& vaults() {
             std::ofstream(file) << noteText(i, random);
             made.files.push_back(file.string());
         }
-        std::atexit([] { fs::remove_all(vaults().root); });
         return made;
     }();
+    // Registered once the vaults exist, so that the removal runs before they are destroyed.
+    static const bool removedAtExit = [] {
+        return std::atexit([] { fs::remove_all(v.root); }) == 0;
+    }();
+    (void)removedAtExit;
     return v;
 }
 
