@@ -5,9 +5,13 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -72,6 +76,29 @@ TEST_F(ChangingVerbsEndToEnd, NewSetRemindCloseAndDeleteWriteTheExpectedFiles) {
     EXPECT_EQ(trashed, app.homePath() + "/.local/share/Trash/files/Shop.md");
     EXPECT_TRUE(QFileInfo::exists(trashed));
     EXPECT_EQ(allNames(), QStringList{"Plan.md"});
+}
+
+// Runs that choose a name at the same moment never overwrite each other's file: each one that
+// finds its name taken when it moves its file into place takes the next free name.
+TEST_F(ChangingVerbsEndToEnd, NewNotesMadeAtOnceNeverReplaceEachOther) {
+    constexpr int runs = 8;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int i = 0; i < runs; ++i) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(app.environment());
+        process->start(AppProcess::cliPath(),
+                       {"new", "--title", "Plan", "--body", QString::number(i)});
+        processes.push_back(std::move(process));
+    }
+    for (const auto& process : processes) {
+        ASSERT_TRUE(process->waitForFinished(20000));
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+    }
+    QStringList bodies;
+    for (const QString& name : allNames())
+        bodies << QString::fromUtf8(bytesOf(name)).section("# Plan\n\n", 1);
+    bodies.sort();
+    EXPECT_EQ(bodies, (QStringList{"0", "1", "2", "3", "4", "5", "6", "7"}));
 }
 
 TEST_F(ChangingVerbsEndToEnd, TheGuardRefusesAStampTheFileHasMovedOnFrom) {
