@@ -797,13 +797,30 @@ void MarkdownTextView::updateSelectionOverlay() {
     m_selectionRects.clear();
     const QTextCursor c = textCursor();
     if (c.hasSelection()) {
-        QTextCursor a(document());
-        a.setPosition(c.selectionStart());
-        QTextCursor b(document());
-        b.setPosition(c.selectionEnd());
-        const QRect first = cursorRect(a);
-        const QRect last = cursorRect(b);
-        m_selectionRects.push_back(QRectF(first.topLeft(), last.bottomRight()).normalized());
+        // One rectangle per laid-out line the selection covers, in viewport coordinates.
+        const int from = c.selectionStart();
+        const int to = c.selectionEnd();
+        const QAbstractTextDocumentLayout* layout = document()->documentLayout();
+        const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        for (QTextBlock block = document()->findBlock(from);
+             block.isValid() && block.position() <= to; block = block.next()) {
+            const QTextLayout* lines = block.layout();
+            const QPointF origin = layout->blockBoundingRect(block).topLeft() - scroll;
+            for (int i = 0; i < lines->lineCount(); ++i) {
+                const QTextLine line = lines->lineAt(i);
+                const int start = block.position() + line.textStart();
+                const int end = start + line.textLength();
+                const int a = std::max(from, start);
+                const int b = std::min(to, end);
+                if (a > b || (a == b && !(a == end && to > end)))
+                    continue;
+                const double x1 = line.cursorToX(a - block.position());
+                const double x2 = b < to && b == end ? line.naturalTextRect().right()
+                                                     : line.cursorToX(b - block.position());
+                m_selectionRects.emplace_back(origin.x() + std::min(x1, x2), origin.y() + line.y(),
+                                              std::abs(x2 - x1), line.height());
+            }
+        }
     }
     m_selectionColor = noteSelectionColor;
     viewport()->update();

@@ -62,6 +62,11 @@ public:
     // The ink: white, or black at alpha 0.85, as the note colour and opacity ask.
     QColor editorTextColor() const;
     QColor dimColor() const;
+    // Whether the text is short enough to be styled, and the colours of dimmed and hidden
+    // syntax.
+    bool rendersMarkdown() const { return m_text.size() <= MarkdownStyler::styledLengthLimit; }
+    QColor editorDimColor() const { return dimColor(); }
+    QColor editorHiddenColor() const { return QColor(Qt::transparent); }
 
     // Brings the styling up to date with the text, the caret and the settings: the result is
     // the whole-text pass; only the lines a change can affect are restyled.

@@ -389,3 +389,25 @@ TEST_F(LongNoteTest, ARestyleOfALongNoteReachesItsLastLine) {
 }
 
 } // namespace
+
+namespace {
+
+class SelectionOverlayTest : public EditorFixture {};
+
+TEST_F(SelectionOverlayTest, ASelectionOverTwoLinesGivesARectanglePerLine) {
+    open(QStringLiteral("first line\nsecond line\nthird"));
+    view()->setSelectedRange({6, 10}); // "line\nsecon"
+    view()->updateSelectionOverlay();
+    ASSERT_EQ(view()->selectionRects().size(), 2u);
+    const QRectF first = view()->selectionRects()[0];
+    const QRectF second = view()->selectionRects()[1];
+    EXPECT_LT(first.bottom(), second.bottom());
+    EXPECT_GT(first.width(), 0);
+    EXPECT_GT(second.width(), 0);
+    EXPECT_EQ(view()->selectionColor(), view()->noteSelectionColor);
+    view()->setSelectedRange({3, 0});
+    view()->updateSelectionOverlay();
+    EXPECT_TRUE(view()->selectionRects().empty());
+}
+
+} // namespace
