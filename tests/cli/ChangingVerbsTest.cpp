@@ -30,7 +30,10 @@ protected:
             sentURLs << url;
             return AppLink::Sent{sendError.isEmpty(), sendError};
         };
-        context.standardInput = [this] { return input; };
+        context.standardInput = [this] {
+            inputTaken = true;
+            return input;
+        };
         return CLIMain::runWith(words, context);
     }
 
@@ -48,6 +51,7 @@ protected:
     QString sendError;
     QStringList sentURLs;
     QByteArray input;
+    bool inputTaken = false;
 };
 
 QString header(const QString& lines) {
@@ -91,6 +95,13 @@ TEST_F(ChangingVerbs, NewTakesTheNextFreeNameAndReadsItsBodyFromStandardInput) {
     input = "Milk\n\xff\n";
     result(runVerb({"new", "--title", "Plan", "--body", "-"}));
     EXPECT_TRUE(bytesOf("Plan-1.md").endsWith("# Plan\n\nMilk\n\xef\xbf\xbd\n"));
+}
+
+TEST_F(ChangingVerbs, NewReadsStandardInputEvenWhenAnOptionThenFails) {
+    input = "Milk\n";
+    error(runVerb({"new", "--title", "Shop", "--body", "-", "--opacity", "2"}), 1);
+    EXPECT_TRUE(inputTaken);
+    EXPECT_TRUE(QDir(vaultPath()).isEmpty(QDir::Files | QDir::Hidden));
 }
 
 TEST_F(ChangingVerbs, NewWritesATitleWithLineBreaksOnOneLine) {
