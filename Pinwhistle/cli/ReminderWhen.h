@@ -16,7 +16,8 @@ namespace ReminderWhen {
 // would leave the years a note file can hold, gives nothing.
 std::optional<QDateTime> relative(QStringView text, const QDateTime& from);
 
-// yyyy-MM-ddTHH:mm or yyyy-MM-ddTHH:mm:ss, in `timeZone`, or in UTC when a "Z" follows.
+// yyyy-MM-ddTHH:mm or yyyy-MM-ddTHH:mm:ss, in `timeZone`, or in UTC when a "Z" follows. A
+// wall-clock time that the zone skips (the hour lost to daylight-saving time) names no time.
 std::optional<QDateTime> absolute(QStringView text, const QTimeZone& timeZone);
 
 } // namespace ReminderWhen

@@ -86,6 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         AbsoluteCase{"noSuchDay", "2026-02-30T16:00", nullptr},
         AbsoluteCase{"oneDigitMonth", "2026-9-30T16:00:00", nullptr},
         AbsoluteCase{"anOffsetIsNoForm", "2026-09-30T16:00+02:00", nullptr},
+        // No such wall-clock time: Berlin's clocks go from 02:00 to 03:00 that night.
+        AbsoluteCase{"aTimeTheClocksSkip", "2026-03-29T02:30", nullptr},
+        AbsoluteCase{"theHourAfterTheSkip", "2026-03-29T03:30", "2026-03-29T01:30:00Z"},
         AbsoluteCase{"empty", "", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
