@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -266,11 +267,30 @@ void MarkdownTextView::onCursorMoved() {
         m_undo.breakMerging();
     m_caretAfterEdit = -1;
     m_knownCaret = c.position();
+    // While a mouse drag selects, only the selection rectangles follow; the rest waits until
+    // the selection settles on release.
+    if (m_dragSelecting) {
+        updateSelectionOverlay();
+        return;
+    }
     const std::pair<int, int> selection{c.anchor(), c.position()};
     if (selection == m_lastSelection)
         return;
     m_lastSelection = selection;
     emit selectionDidChange();
+}
+
+void MarkdownTextView::mousePressEvent(QMouseEvent* event) {
+    m_dragSelecting = event->button() == Qt::LeftButton;
+    QTextEdit::mousePressEvent(event);
+}
+
+void MarkdownTextView::mouseReleaseEvent(QMouseEvent* event) {
+    QTextEdit::mouseReleaseEvent(event);
+    if (!m_dragSelecting)
+        return;
+    m_dragSelecting = false;
+    onCursorMoved();
 }
 
 void MarkdownTextView::shiftTracked(qsizetype position, qsizetype removed, qsizetype added) {

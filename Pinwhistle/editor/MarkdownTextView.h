@@ -134,6 +134,8 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -186,6 +188,7 @@ private:
     qsizetype m_knownCaret = 0;
     qsizetype m_caretAfterEdit = -1;
     std::pair<int, int> m_lastSelection{-1, -1};
+    bool m_dragSelecting = false; // a mouse drag is still selecting
 
     // Styling state. The dirty span and the last fence are kept in current positions.
     std::optional<Environment> m_environment;

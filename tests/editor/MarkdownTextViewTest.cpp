@@ -411,3 +411,28 @@ TEST_F(SelectionOverlayTest, ASelectionOverTwoLinesGivesARectanglePerLine) {
 }
 
 } // namespace
+
+namespace {
+
+class DragSelectionTest : public EditorFixture {};
+
+TEST_F(DragSelectionTest, WhileTheMouseSelectsOnlyTheSelectionRectanglesFollow) {
+    open(QStringLiteral("alpha beta\ngamma delta\nend"));
+    placeCaret(0);
+    int settled = 0;
+    QObject::connect(view(), &MarkdownTextView::selectionDidChange, view(), [&] { ++settled; });
+    const QPoint start = view()->cursorRect().center();
+    QTest::mousePress(view()->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    const int afterPress = settled;
+    QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(40, 20)),
+                     view()->viewport()->mapToGlobal(QPointF(start + QPoint(40, 20))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view()->viewport(), &move);
+    EXPECT_EQ(settled, afterPress);
+    EXPECT_FALSE(view()->selectionRects().empty());
+    QTest::mouseRelease(view()->viewport(), Qt::LeftButton, Qt::NoModifier, start + QPoint(40, 20));
+    EXPECT_EQ(settled, afterPress + 1);
+    EXPECT_GT(view()->selectedRange().length, 0);
+}
+
+} // namespace
