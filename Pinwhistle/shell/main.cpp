@@ -1,21 +1,46 @@
 #include "cli/CLIMain.h"
-#include "platform/AppBus.h"
-#include "platform/UnixSignals.h"
-#include "shell/AppDelegate.h"
 
-#include <QApplication>
-#include <QUrl>
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+
+#include <cstdio>
+#include <dlfcn.h>
 
 namespace {
-// "pinwhistle:" URLs among the arguments, as a handler registered for the scheme is started.
-QStringList urlArguments(const QStringList& arguments) {
-    QStringList urls;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i].startsWith(QLatin1String("pinwhistle:"), Qt::CaseInsensitive))
-            urls << arguments[i];
+
+// The app library sits beside the executable in the build tree and in <prefix>/<libdir>/pinwhistle
+// when installed.
+int runApp(int argc, char* argv[]) {
+    const QString exeDir =
+        QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+    const QString candidates[] = {
+        exeDir + QStringLiteral("/libpinwhistle-app.so"),
+        exeDir + QStringLiteral("/" PINWHISTLE_APP_LIBRARY_DIR "/libpinwhistle-app.so"),
+    };
+    QByteArray errors;
+    for (const QString& path : candidates) {
+        if (!QFileInfo::exists(path))
+            continue;
+        void* library = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            errors += QByteArray(::dlerror()) + '\n';
+            continue;
+        }
+        using AppMain = int (*)(int, char**);
+        auto appMain = reinterpret_cast<AppMain>(::dlsym(library, "pinwhistle_app_main"));
+        if (!appMain) {
+            errors += QByteArray(::dlerror()) + '\n';
+            continue;
+        }
+        return appMain(argc, argv);
     }
-    return urls;
+    std::fprintf(stderr, "Pinwhistle: the application library could not be loaded\n%s",
+                 errors.constData());
+    return 1;
 }
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -23,41 +48,5 @@ int main(int argc, char* argv[]) {
     if (const QStringList words = CLIMain::arguments(argc, argv);
         CLIMain::shouldRun(words, QProcessEnvironment::systemEnvironment()))
         return CLIMain::run(words.mid(1));
-
-    // Global hotkeys, window levels and placement need X11; on a Wayland desktop the app runs
-    // through XWayland unless the user chose a platform.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("brindlemoss"));
-    QApplication::setApplicationName(QStringLiteral("Pinwhistle"));
-    QApplication::setApplicationVersion(QStringLiteral(PINWHISTLE_VERSION));
-    // The app lives in the tray and its floating notes; closing the last window never quits.
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    const QStringList urls = urlArguments(QCoreApplication::arguments());
-
-    // One app per session: a second start hands its URLs to the running one and ends.
-    AppBus::Service bus;
-    if (!bus.registerOnBus() && AppBus::isRunning()) {
-        const AppBus::SendResult sent =
-            urls.isEmpty() ? AppBus::activate() : AppBus::openURLs(urls);
-        if (!sent.delivered) {
-            fprintf(stderr, "Pinwhistle is already running but could not be reached: %s\n",
-                    qPrintable(sent.error));
-            return 1;
-        }
-        return 0;
-    }
-
-    AppDelegate delegate;
-    bus.onOpenURL = [&delegate](const QUrl& url) { delegate.handleURL(url); };
-    UnixSignals::onTermination([](int) { QCoreApplication::quit(); });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
-                     [&delegate] { delegate.applicationWillTerminate(); });
-    delegate.applicationDidFinishLaunching();
-    for (const QString& url : urls)
-        delegate.handleURL(QUrl(url, QUrl::StrictMode));
-    return app.exec();
+    return runApp(argc, argv);
 }

@@ -1,0 +1,61 @@
+// The menu-bar application. It lives in a shared library of its own that the executable opens
+// only in app mode, so that a command-line run never loads the GUI libraries.
+#include "platform/AppBus.h"
+#include "platform/UnixSignals.h"
+#include "shell/AppDelegate.h"
+
+#include <QApplication>
+#include <QUrl>
+
+#define PINWHISTLE_APP_EXPORT __attribute__((visibility("default")))
+
+namespace {
+// "pinwhistle:" URLs among the arguments, as a handler registered for the scheme is started.
+QStringList urlArguments(const QStringList& arguments) {
+    QStringList urls;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i].startsWith(QLatin1String("pinwhistle:"), Qt::CaseInsensitive))
+            urls << arguments[i];
+    }
+    return urls;
+}
+} // namespace
+
+extern "C" PINWHISTLE_APP_EXPORT int pinwhistle_app_main(int argc, char* argv[]) {
+    // Global hotkeys, window levels and placement need X11; on a Wayland desktop the app runs
+    // through XWayland unless the user chose a platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("brindlemoss"));
+    QApplication::setApplicationName(QStringLiteral("Pinwhistle"));
+    QApplication::setApplicationVersion(QStringLiteral(PINWHISTLE_VERSION));
+    // The app lives in the tray and its floating notes; closing the last window never quits.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QStringList urls = urlArguments(QCoreApplication::arguments());
+
+    // One app per session: a second start hands its URLs to the running one and ends.
+    AppBus::Service bus;
+    if (!bus.registerOnBus() && AppBus::isRunning()) {
+        const AppBus::SendResult sent =
+            urls.isEmpty() ? AppBus::activate() : AppBus::openURLs(urls);
+        if (!sent.delivered) {
+            fprintf(stderr, "Pinwhistle is already running but could not be reached: %s\n",
+                    qPrintable(sent.error));
+            return 1;
+        }
+        return 0;
+    }
+
+    AppDelegate delegate;
+    bus.onOpenURL = [&delegate](const QUrl& url) { delegate.handleURL(url); };
+    UnixSignals::onTermination([](int) { QCoreApplication::quit(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
+                     [&delegate] { delegate.applicationWillTerminate(); });
+    delegate.applicationDidFinishLaunching();
+    for (const QString& url : urls)
+        delegate.handleURL(QUrl(url, QUrl::StrictMode));
+    return app.exec();
+}
