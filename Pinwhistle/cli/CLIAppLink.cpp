@@ -11,7 +11,7 @@ AppLink AppLink::system() {
     link.location = [] { return AppBus::ownerExecutable(); };
     link.open = [](const QString& url, std::chrono::milliseconds timeout) {
         const AppBus::SendResult result = AppBus::openURLs({url}, timeout);
-        return Sent{result.delivered && !result.timedOut, result.error};
+        return Sent{result.error};
     };
     return link;
 }

@@ -11,9 +11,9 @@
 // without ever starting it, and standard input. A real run uses the system's; tests give
 // their own.
 struct AppLink {
+    // An answer that did not come in time is no failure: the URL went out all the same.
     struct Sent {
-        bool answered = false; // false also when the wait ran out, which is no failure
-        QString error;         // the app could not be reached
+        QString error; // set when the app could not be reached
     };
 
     std::function<bool()> isRunning;

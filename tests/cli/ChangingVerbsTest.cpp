@@ -28,7 +28,7 @@ protected:
         };
         context.app.open = [this](const QString& url, std::chrono::milliseconds) {
             sentURLs << url;
-            return AppLink::Sent{sendError.isEmpty(), sendError};
+            return AppLink::Sent{sendError};
         };
         context.standardInput = [this] {
             inputTaken = true;
