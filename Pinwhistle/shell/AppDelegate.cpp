@@ -28,6 +28,7 @@ void AppDelegate::applicationWillTerminate() {
 void AppDelegate::handleURL(const QUrl& url) {
     if (!url.isValid() || url.scheme() != QLatin1String("pinwhistle"))
         return;
-    DiagnosticLog::shared().append(QStringLiteral("URL received: ") + url.toString(),
+    DiagnosticLog::shared().append(QStringLiteral("URL received: ") +
+                                       QString::fromUtf8(url.toEncoded()),
                                    QStringLiteral("app"));
 }
