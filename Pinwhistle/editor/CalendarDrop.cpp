@@ -131,8 +131,9 @@ std::optional<QDateTime> parseDate(const QString& value, const QTimeZone& zone) 
     return start.isValid() ? std::optional(start) : std::nullopt;
 }
 
+// Upper-cases only as many units as the prefix has: the rest cannot change the answer.
 bool startsWithUpper(const QString& line, QStringView prefix) {
-    return line.toUpper().startsWith(prefix);
+    return line.first(std::min(line.size(), prefix.size())).toUpper().startsWith(prefix);
 }
 
 // Medium date style from the locale's long date: no weekday, abbreviated month names
@@ -175,7 +176,7 @@ std::optional<Event> parse(const QString& text, const QTimeZone& localZone) {
         if (!property)
             continue;
         if (property->name == u"BEGIN") {
-            if (property->value.toUpper() != u"VEVENT")
+            if (property->value.compare(u"VEVENT", Qt::CaseInsensitive) != 0)
                 ++nesting;
             continue;
         }

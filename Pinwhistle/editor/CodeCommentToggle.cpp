@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 namespace CodeCommentToggle {
 namespace {
 
@@ -22,10 +24,17 @@ Result toggle(const QString& text, const std::optional<QString>& language) {
     const QStringList& markers = SyntaxTokens::CommentStyle::forLanguage(name).lineMarkers;
     const QString marker = markers.isEmpty() ? QStringLiteral("//") : markers.first();
 
-    QStringList lines = text.split(u'\n');
+    std::vector<QStringView> lines;
+    for (qsizetype start = 0;;) {
+        const qsizetype end = text.indexOf(u'\n', start);
+        lines.push_back(QStringView(text).sliced(start, (end < 0 ? text.size() : end) - start));
+        if (end < 0)
+            break;
+        start = end + 1;
+    }
     bool anyNonBlank = false;
     bool allCommented = true;
-    for (const QString& line : lines) {
+    for (QStringView line : lines) {
         if (TextCharacters::isBlank(line))
             continue;
         anyNonBlank = true;
@@ -35,11 +44,32 @@ Result toggle(const QString& text, const std::optional<QString>& language) {
         }
     }
     const bool remove = anyNonBlank && allCommented;
-    for (QString& line : lines) {
-        if (!TextCharacters::isBlank(line))
-            line = remove ? removeComment(line, marker) : addComment(line, marker);
+
+    QString result;
+    result.reserve(text.size() + lines.size() * (marker.size() + 1));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            result += u'\n';
+        const QStringView line = lines[i];
+        if (TextCharacters::isBlank(line)) {
+            result += line;
+            continue;
+        }
+        const QStringView leading = TextCharacters::leadingSpacesAndTabs(line);
+        result += leading;
+        if (remove) {
+            // Known to start with the marker after its indentation.
+            qsizetype rest = leading.size() + marker.size();
+            if (rest < line.size() && TextCharacters::isSpaceOrTab(line[rest]))
+                ++rest;
+            result += line.sliced(rest);
+        } else {
+            result += marker;
+            result += u' ';
+            result += line.sliced(leading.size());
+        }
     }
-    return Result{lines.join(u'\n'), marker, !remove};
+    return Result{result, marker, !remove};
 }
 
 QString addComment(const QString& line, const QString& marker) {

@@ -148,8 +148,8 @@ bool looksLikeGenericCode(QStringView t) {
 
 std::optional<Detection> detect(const QString& text) {
     const QStringView trimmed = TextCharacters::trimmedAll(text);
-    if (TextCharacters::count(trimmed) < 2 || trimmed.startsWith(u"```") ||
-        trimmed.startsWith(u"~~~"))
+    const bool oneCharacterAtMost = TextCharacters::lengthOfFirst(trimmed, 1) == trimmed.size();
+    if (oneCharacterAtMost || trimmed.startsWith(u"```") || trimmed.startsWith(u"~~~"))
         return std::nullopt;
     if (std::optional<Detection> language = sniffLanguage(trimmed))
         return language;

@@ -78,26 +78,31 @@ qsizetype trimmedEnd(QStringView text, qsizetype start, qsizetype end) {
     return end;
 }
 
-bool overlapsAny(const TextRange& range, const std::vector<Link>& links) {
-    return std::any_of(links.begin(), links.end(),
-                       [&](const Link& link) { return link.range.intersectionLength(range) > 0; });
+// Every address has "://", an "@" or a dot followed by a letter (a domain's next label): most
+// lines of prose have none, and need no expression.
+bool mayHoldAnAddress(QStringView line) {
+    for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c == u'@' || (c == u':' && line.sliced(i).startsWith(u"://")))
+            return true;
+        if (c == u'.') {
+            const char16_t next = line[i + 1].unicode();
+            if ((next >= u'a' && next <= u'z') || (next >= u'A' && next <= u'Z') ||
+                (next >= u'0' && next <= u'9'))
+                return true;
+        }
+    }
+    return false;
 }
 
-const QRegularExpression* schemeAddress() {
+// One pass finds all three kinds, the leftmost first: an address with a scheme (groups 1, 2),
+// an e-mail address (3, with its domain 4 and top-level domain 5), a bare domain (6, with
+// "www." 7 and the top-level domain 8).
+const QRegularExpression* address() {
     static const MarkdownRegex::CachedExpression expression(
-        uR"((?<![\w.+-])([A-Za-z][A-Za-z0-9+.-]*)://[^\s<>"`]+)");
-    return expression.get();
-}
-
-const QRegularExpression* emailAddress() {
-    static const MarkdownRegex::CachedExpression expression(
-        uR"((?<![\w.%+-])(?:(?i)mailto:)?[A-Za-z0-9._%+-]+@((?:[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?\.)+([A-Za-z]{2,}))(?![\w-]))");
-    return expression.get();
-}
-
-const QRegularExpression* bareDomain() {
-    static const MarkdownRegex::CachedExpression expression(
-        uR"((?<![\w.@/:+-])((?i:www\.))?(?:[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?\.)+([A-Za-z]{2,63})(?![\w-])(?::\d{1,5})?(?:/[^\s<>"`]*)?)");
+        uR"(((?<![\w.+-])([A-Za-z][A-Za-z0-9+.-]*)://[^\s<>"`]+))"
+        uR"(|((?<![\w.%+-])(?:(?i)mailto:)?[A-Za-z0-9._%+-]+@((?:[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?\.)+([A-Za-z]{2,}))(?![\w-])))"
+        uR"(|((?<![\w.@/:+-])((?i:www\.))?(?:[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?\.)+([A-Za-z]{2,63})(?![\w-])(?::\d{1,5})?(?:/[^\s<>"`]*)?))");
     return expression.get();
 }
 
@@ -105,26 +110,27 @@ const QRegularExpression* bareDomain() {
 
 std::vector<Link> links(const QString& line) {
     std::vector<Link> found;
+    if (!mayHoldAnAddress(line))
+        return found;
     const auto add = [&](qsizetype start, qsizetype end, const QString& scheme) {
         end = trimmedEnd(line, start, end);
         const TextRange range{start, end - start};
-        if (range.length > 0 && !overlapsAny(range, found))
+        if (range.length > 0)
             found.push_back(Link{range, scheme});
     };
 
-    for (const QRegularExpressionMatch& m : MarkdownRegex::matchAll(schemeAddress(), line)) {
-        const QString scheme = m.captured(1).toLower();
-        // A scheme and nothing after "//" but punctuation is no address.
-        if (trimmedEnd(line, m.capturedEnd(1) + 3, m.capturedEnd()) > m.capturedEnd(1) + 3)
-            add(m.capturedStart(), m.capturedEnd(), scheme);
-    }
-    for (const QRegularExpressionMatch& m : MarkdownRegex::matchAll(emailAddress(), line)) {
-        if (isTopLevelDomain(m.captured(2), true))
-            add(m.capturedStart(), m.capturedEnd(), QStringLiteral("mailto"));
-    }
-    for (const QRegularExpressionMatch& m : MarkdownRegex::matchAll(bareDomain(), line)) {
-        if (isTopLevelDomain(m.captured(2), m.capturedLength(1) > 0))
-            add(m.capturedStart(), m.capturedEnd(), QStringLiteral("http"));
+    for (const QRegularExpressionMatch& m : MarkdownRegex::matchAll(address(), line)) {
+        if (m.capturedLength(1) > 0) {
+            // A scheme and nothing after "//" but punctuation is no address.
+            const qsizetype afterSlashes = m.capturedEnd(2) + 3;
+            if (trimmedEnd(line, afterSlashes, m.capturedEnd(1)) > afterSlashes)
+                add(m.capturedStart(1), m.capturedEnd(1), m.captured(2).toLower());
+        } else if (m.capturedLength(3) > 0) {
+            if (isTopLevelDomain(m.captured(5), true))
+                add(m.capturedStart(3), m.capturedEnd(3), QStringLiteral("mailto"));
+        } else if (isTopLevelDomain(m.captured(8), m.capturedLength(7) > 0)) {
+            add(m.capturedStart(6), m.capturedEnd(6), QStringLiteral("http"));
+        }
     }
     std::sort(found.begin(), found.end(),
               [](const Link& a, const Link& b) { return a.range.location < b.range.location; });

@@ -84,14 +84,17 @@ QString convertSetextHeadings(const QString& text) {
         }
         const QStringView trimmed = trimmedSpacesAndTabs(line);
         const QStringView underline = trimmedSpacesAndTabs(lines[i + 1]);
-        if (!trimmed.isEmpty() && TextCharacters::count(underline) >= 3) {
-            if (isMadeOnlyOf(underline, u'=')) {
+        const auto underlined = [&](QChar c) {
+            return isMadeOnlyOf(underline, c) && TextCharacters::count(underline) >= 3;
+        };
+        if (!trimmed.isEmpty()) {
+            if (underlined(u'=')) {
                 output << QStringLiteral("# ") + trimmed.toString();
                 ++i;
                 continue;
             }
             const bool afterBlank = i > 0 && TextCharacters::isBlank(output.last());
-            if (isMadeOnlyOf(underline, u'-') && !afterBlank) {
+            if (underlined(u'-') && !afterBlank) {
                 output << QStringLiteral("## ") + trimmed.toString();
                 ++i;
                 continue;
@@ -145,11 +148,12 @@ bool isFileExtension(const QString& extension) {
 
 QString wrapStandaloneDomain(const QString& line) {
     const QString trimmed = trimmedSpacesAndTabs(line).toString();
-    const QString lower = trimmed.toLower();
     if (trimmed.isEmpty() || trimmed.contains(u"](") || trimmed.startsWith(u'[') ||
         trimmed.startsWith(u'<') || trimmed.startsWith(u'#') || trimmed.startsWith(u"- ") ||
-        trimmed.startsWith(u"* ") || trimmed.startsWith(u"> ") || lower.startsWith(u"http://") ||
-        lower.startsWith(u"https://") || trimmed.contains(u'@') || !trimmed.contains(u'.'))
+        trimmed.startsWith(u"* ") || trimmed.startsWith(u"> ") ||
+        trimmed.startsWith(u"http://", Qt::CaseInsensitive) ||
+        trimmed.startsWith(u"https://", Qt::CaseInsensitive) || trimmed.contains(u'@') ||
+        !trimmed.contains(u'.') || trimmed.contains(u' '))
         return line;
 
     static const MarkdownRegex::CachedExpression expression(
@@ -171,6 +175,8 @@ QString wrapStandaloneDomain(const QString& line) {
 // The ranges of the Markdown links of a line: nothing inside one is linked again.
 std::vector<TextRange> linkRanges(const QString& line) {
     std::vector<TextRange> ranges;
+    if (!line.contains(u"]("))
+        return ranges;
     for (const QRegularExpressionMatch& m : MarkdownRegex::matchAll(labelledLink(), line))
         ranges.push_back(TextRange{m.capturedStart(), m.capturedLength()});
     return ranges;
@@ -191,8 +197,8 @@ bool isExcluded(const QString& line, const TextRange& range, const BacktickParit
                        [&](const TextRange& link) { return link.intersectionLength(range) > 0; });
 }
 
-template<typename Decide> QString autoLink(const QString& line, Decide decide) {
-    const std::vector<LinkDetector::Link> links = LinkDetector::links(line);
+template<typename Decide>
+QString autoLink(const QString& line, const std::vector<LinkDetector::Link>& links, Decide decide) {
     if (links.empty())
         return line;
     const BacktickParity backticks(line);
@@ -209,11 +215,12 @@ template<typename Decide> QString autoLink(const QString& line, Decide decide) {
     return result;
 }
 
-QString autoLinkBareDomains(const QString& line) {
+QString autoLinkBareDomains(const QString& line, const std::vector<LinkDetector::Link>& links) {
     return autoLink(
-        line, [](const LinkDetector::Link& link, const QString& text) -> std::optional<QString> {
-            const QString lower = text.toLower();
-            if (lower.startsWith(u"http://") || lower.startsWith(u"https://"))
+        line, links,
+        [](const LinkDetector::Link& link, const QString& text) -> std::optional<QString> {
+            if (text.startsWith(u"http://", Qt::CaseInsensitive) ||
+                text.startsWith(u"https://", Qt::CaseInsensitive))
                 return std::nullopt;
             if (link.scheme != u"http" && link.scheme != u"https")
                 return std::nullopt;
@@ -223,7 +230,8 @@ QString autoLinkBareDomains(const QString& line) {
 
 QString autoLinkEmails(const QString& line) {
     return autoLink(
-        line, [](const LinkDetector::Link& link, const QString& text) -> std::optional<QString> {
+        line, LinkDetector::links(line),
+        [](const LinkDetector::Link& link, const QString& text) -> std::optional<QString> {
             // An address written with its scheme stays as typed, like "https://" addresses.
             if (link.scheme != u"mailto" || text.startsWith(u"mailto:", Qt::CaseInsensitive))
                 return std::nullopt;
@@ -232,6 +240,8 @@ QString autoLinkEmails(const QString& line) {
 }
 
 QString unwrapIdenticalLabelLinks(const QString& line) {
+    if (!line.contains(u"]("))
+        return line;
     const std::vector<QRegularExpressionMatch> matches =
         MarkdownRegex::matchAll(labelledLink(), line);
     if (matches.empty())
@@ -264,8 +274,12 @@ QString processLines(const QString& text) {
         line = normalizeBullet(line);
         line = normalizeNumberedMarker(line);
         line = wrapStandaloneDomain(line);
-        line = autoLinkBareDomains(line);
-        line = autoLinkEmails(line);
+        const std::vector<LinkDetector::Link> links = LinkDetector::links(line);
+        line = autoLinkBareDomains(line, links);
+        // Linking domains makes no e-mail address: look again only when there was one.
+        if (std::any_of(links.begin(), links.end(),
+                        [](const LinkDetector::Link& link) { return link.scheme == u"mailto"; }))
+            line = autoLinkEmails(line);
         line = unwrapIdenticalLabelLinks(line);
         line = trimTrailingWhitespace(line);
     }

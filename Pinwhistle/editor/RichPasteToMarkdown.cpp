@@ -4,6 +4,7 @@
 #include "editor/RtfReader.h"
 #include "editor/TextCharacters.h"
 
+#include <QHash>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -22,18 +23,7 @@ struct Line {
     std::vector<Run> runs;
     std::optional<RichText::ListInfo> list;
     std::optional<int> itemNumber; // on the first line of a list paragraph only
-    QString text() const {
-        QString all;
-        for (const Run& run : runs)
-            all += run.text;
-        return all;
-    }
-    qsizetype length() const {
-        qsizetype n = 0;
-        for (const Run& run : runs)
-            n += run.text.size();
-        return n;
-    }
+    QString text;                  // of all runs
 };
 
 enum class BlockKind { heading, paragraph, listItem };
@@ -52,10 +42,12 @@ bool isLineTerminator(QChar c) {
 std::vector<Line> lines(const RichText& text) {
     std::vector<Line> result;
     for (const RichText::Paragraph& paragraph : text.paragraphs) {
-        Line line{{}, paragraph.list, paragraph.itemNumber};
+        Line line{{}, paragraph.list, paragraph.itemNumber, QString()};
         const auto finish = [&] {
+            for (const Run& piece : line.runs)
+                line.text += piece.text;
             result.push_back(std::move(line));
-            line = Line{{}, paragraph.list, std::nullopt};
+            line = Line{{}, paragraph.list, std::nullopt, QString()};
         };
         for (const Run& run : paragraph.runs) {
             qsizetype start = 0;
@@ -129,7 +121,7 @@ double dominantBodySize(const std::vector<Line>& all) {
 }
 
 bool isBlankLine(const Line& line) {
-    return TextCharacters::trimmedSpacesAndTabs(line.text()).isEmpty();
+    return TextCharacters::trimmedSpacesAndTabs(line.text).isEmpty();
 }
 
 bool isEntirelyMonospace(const std::vector<Line>& all) {
@@ -255,7 +247,7 @@ QString inlineMarkdown(const std::vector<Run>& runs, bool suppressEmphasis, bool
 
 std::optional<Block> block(const Line& line, double bodySize) {
     if (line.list) {
-        const ListMarker marker = leadingListMarker(line.text());
+        const ListMarker marker = leadingListMarker(line.text);
         const QString content =
             collapseWhitespace(inlineMarkdown(after(line.runs, marker.length), false, false));
         if (content.isEmpty())
@@ -272,7 +264,7 @@ std::optional<Block> block(const Line& line, double bodySize) {
     const Tally font = dominantFont(line);
     const double size = font.dominantSize();
     const bool mono = font.mostlyMonospace();
-    const qsizetype length = line.length();
+    const qsizetype length = line.text.size();
     int level = 0;
     if (bodySize > 0 && size > 0 && length >= 1 && length <= 140) {
         const double ratio = size / bodySize;
@@ -350,17 +342,14 @@ RichText fromHtml(const QString& html) {
 
     QTextDocument document;
     document.setHtml(source);
-    RichText text;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        RichText::Paragraph paragraph;
-        paragraph.list = listInfo(block);
-        if (paragraph.list && paragraph.list->ordered)
-            paragraph.itemNumber = block.textList()->itemNumber(block) + 1;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
+    // Fragments share their formats: read each format once.
+    QHash<int, Run> styles;
+    const auto style = [&](const QTextFragment& fragment) -> const Run& {
+        const int index = fragment.charFormatIndex();
+        auto it = styles.find(index);
+        if (it == styles.end()) {
             const QTextCharFormat format = fragment.charFormat();
             Run run;
-            run.text = fragment.text();
             const double size = pointSize(format);
             if (size > 0)
                 run.pointSize = size;
@@ -370,6 +359,20 @@ RichText fromHtml(const QString& html) {
             run.strikethrough = format.fontStrikeOut();
             if (format.isAnchor())
                 run.link = format.anchorHref();
+            it = styles.insert(index, run);
+        }
+        return *it;
+    };
+    RichText text;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        RichText::Paragraph paragraph;
+        paragraph.list = listInfo(block);
+        if (paragraph.list && paragraph.list->ordered)
+            paragraph.itemNumber = block.textList()->itemNumber(block) + 1;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            Run run = style(fragment);
+            run.text = fragment.text();
             paragraph.runs.push_back(std::move(run));
         }
         text.paragraphs.push_back(std::move(paragraph));
@@ -383,7 +386,7 @@ QString convert(const RichText& text) {
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (i > 0)
             whole += u'\n';
-        whole += all[i].text();
+        whole += all[i].text;
     }
     if (whole.isEmpty())
         return QString();

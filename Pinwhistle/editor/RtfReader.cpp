@@ -5,8 +5,10 @@
 #include <QHash>
 #include <QStringDecoder>
 
-#include <cstring>
+#include <charconv>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 namespace RtfReader {
 namespace {
@@ -44,68 +46,140 @@ struct Field {
     QString instruction;
 };
 
-// Destinations whose text is not document text.
-bool isSkippedDestination(const QByteArray& word) {
-    static const char* const words[] = {"colortbl",
-                                        "stylesheet",
-                                        "info",
-                                        "pict",
-                                        "object",
-                                        "header",
-                                        "headerl",
-                                        "headerr",
-                                        "headerf",
-                                        "footer",
-                                        "footerl",
-                                        "footerr",
-                                        "footerf",
-                                        "footnote",
-                                        "listtable",
-                                        "listoverridetable",
-                                        "revtbl",
-                                        "rsidtbl",
-                                        "filetbl",
-                                        "themedata",
-                                        "colorschememapping",
-                                        "latentstyles",
-                                        "datastore",
-                                        "xmlnstbl",
-                                        "generator",
-                                        "pgdsctbl",
-                                        "mmathPr",
-                                        "nonshppict",
-                                        "shp",
-                                        "shpinst",
-                                        "bkmkstart",
-                                        "bkmkend",
-                                        "docvar",
-                                        "userprops",
-                                        "pn",
-                                        "xe",
-                                        "tc",
-                                        "txe",
-                                        "private",
-                                        "expandedcolortbl",
-                                        "annotation",
-                                        "atnid",
-                                        "atnauthor"};
-    for (const char* w : words) {
-        if (word == w)
-            return true;
-    }
-    return false;
+// The control words the reader acts on; every other word is ignored.
+enum class Word {
+    other,
+    skippedDestination, // a destination whose text is not document text
+    character,          // a word that stands for one character
+    bin,
+    ansicpg,
+    mac,
+    pc,
+    pca,
+    deff,
+    fonttbl,
+    listtext,
+    field,
+    fldinst,
+    fldrslt,
+    par,
+    pard,
+    plain,
+    b,
+    i,
+    strike,
+    fs,
+    f,
+    uc,
+    u,
+    ls,
+    ilvl,
+    fmodern,
+    fprq,
+    fcharset,
+    cpg,
+};
+
+Word wordOf(std::string_view word) {
+    static const std::unordered_map<std::string_view, Word> words = [] {
+        std::unordered_map<std::string_view, Word> table = {
+            {"bin", Word::bin},
+            {"ansicpg", Word::ansicpg},
+            {"mac", Word::mac},
+            {"pc", Word::pc},
+            {"pca", Word::pca},
+            {"deff", Word::deff},
+            {"fonttbl", Word::fonttbl},
+            {"listtext", Word::listtext},
+            {"pntext", Word::listtext},
+            {"field", Word::field},
+            {"fldinst", Word::fldinst},
+            {"fldrslt", Word::fldrslt},
+            {"par", Word::par},
+            {"row", Word::par},
+            {"page", Word::par},
+            {"sect", Word::par},
+            {"pard", Word::pard},
+            {"plain", Word::plain},
+            {"b", Word::b},
+            {"i", Word::i},
+            {"strike", Word::strike},
+            {"striked", Word::strike},
+            {"fs", Word::fs},
+            {"f", Word::f},
+            {"uc", Word::uc},
+            {"u", Word::u},
+            {"ls", Word::ls},
+            {"ilvl", Word::ilvl},
+            {"fmodern", Word::fmodern},
+            {"fprq", Word::fprq},
+            {"fcharset", Word::fcharset},
+            {"cpg", Word::cpg},
+        };
+        for (const char* name : {"colortbl",
+                                 "stylesheet",
+                                 "info",
+                                 "pict",
+                                 "object",
+                                 "header",
+                                 "headerl",
+                                 "headerr",
+                                 "headerf",
+                                 "footer",
+                                 "footerl",
+                                 "footerr",
+                                 "footerf",
+                                 "footnote",
+                                 "listtable",
+                                 "listoverridetable",
+                                 "revtbl",
+                                 "rsidtbl",
+                                 "filetbl",
+                                 "themedata",
+                                 "colorschememapping",
+                                 "latentstyles",
+                                 "datastore",
+                                 "xmlnstbl",
+                                 "generator",
+                                 "pgdsctbl",
+                                 "mmathPr",
+                                 "nonshppict",
+                                 "shp",
+                                 "shpinst",
+                                 "bkmkstart",
+                                 "bkmkend",
+                                 "docvar",
+                                 "userprops",
+                                 "pn",
+                                 "xe",
+                                 "tc",
+                                 "txe",
+                                 "private",
+                                 "expandedcolortbl",
+                                 "annotation",
+                                 "atnid",
+                                 "atnauthor"})
+            table.emplace(name, Word::skippedDestination);
+        for (const char* name :
+             {"emdash", "endash", "bullet", "lquote", "rquote", "ldblquote", "rdblquote", "emspace",
+              "enspace", "qmspace", "zwj", "zwnj", "tab", "cell", "line"})
+            table.emplace(name, Word::character);
+        return table;
+    }();
+    const auto it = words.find(word);
+    return it == words.end() ? Word::other : it->second;
 }
 
-QString special(const QByteArray& word) {
-    static const QHash<QByteArray, char16_t> characters = {
+QString character(std::string_view word) {
+    static const std::unordered_map<std::string_view, char16_t> characters = {
         {"emdash", u'\u2014'},    {"endash", u'\u2013'},  {"bullet", u'\u2022'},
         {"lquote", u'\u2018'},    {"rquote", u'\u2019'},  {"ldblquote", u'\u201C'},
         {"rdblquote", u'\u201D'}, {"emspace", u'\u2003'}, {"enspace", u'\u2002'},
         {"qmspace", u'\u2005'},   {"zwj", u'\u200D'},     {"zwnj", u'\u200C'},
         {"tab", u'\t'},           {"cell", u'\t'},        {"line", u'\u2028'},
     };
-    const auto it = characters.constFind(word);
-    return it == characters.constEnd() ? QString() : QString(QChar(*it));
+    const auto it = characters.find(word);
+    return it == characters.end() ? QString() : QString(QChar(it->second));
 }
 
 QByteArray codePageName(int codePage) {
@@ -317,7 +391,7 @@ private:
         while (m_pos < m_data.size() && m_pos - start < 32 &&
                std::isalpha(static_cast<unsigned char>(m_data[m_pos])))
             ++m_pos;
-        const QByteArray word = m_data.mid(start, m_pos - start);
+        const std::string_view word(m_data.constData() + start, std::size_t(m_pos - start));
         std::optional<int> parameter;
         const qsizetype numberStart = m_pos;
         if (m_pos < m_data.size() && m_data[m_pos] == '-')
@@ -326,19 +400,21 @@ private:
                std::isdigit(static_cast<unsigned char>(m_data[m_pos])))
             ++m_pos;
         if (m_pos > numberStart) {
-            bool ok = false;
-            const long long value = m_data.mid(numberStart, m_pos - numberStart).toLongLong(&ok);
-            if (ok)
+            long long value = 0;
+            const char* first = m_data.constData() + numberStart;
+            const auto [end, error] = std::from_chars(first, m_data.constData() + m_pos, value);
+            if (error == std::errc() && end == m_data.constData() + m_pos)
                 parameter = int(std::clamp<long long>(value, -2147483647, 2147483647));
             else
-                m_pos = numberStart;
+                m_pos = numberStart; // a lone "-" is no number
         }
         if (m_pos < m_data.size() && m_data[m_pos] == ' ')
             ++m_pos;
 
         const bool starts = std::exchange(m_groupStart, false);
         const bool starred = std::exchange(m_starred, false);
-        if (word == "bin") {
+        const Word kind = wordOf(word);
+        if (kind == Word::bin) {
             flushBytes();
             m_pos += std::max(0, parameter.value_or(0));
             return;
@@ -347,15 +423,15 @@ private:
             --m_skipCharacters;
             return;
         }
-        if (starts && starred && word != "fldinst") {
+        if (starts && starred && kind != Word::fldinst) {
             flushBytes();
             state().destination = Destination::skip;
             return;
         }
-        apply(word, parameter, starts);
+        apply(kind, word, parameter, starts);
     }
 
-    void apply(const QByteArray& word, std::optional<int> parameter, bool startsGroup) {
+    void apply(Word kind, std::string_view word, std::optional<int> parameter, bool startsGroup) {
         GroupState& s = state();
         const bool on = parameter.value_or(1) != 0;
         const auto format = [&](bool& flag) {
@@ -366,94 +442,127 @@ private:
         if (s.destination == Destination::skip)
             return;
         if (s.destination == Destination::fontTable) {
-            fontTableWord(word, parameter);
+            fontTableWord(kind, parameter);
             return;
         }
 
-        if (word == "ansicpg") {
+        switch (kind) {
+        case Word::ansicpg:
             m_codePage = parameter.value_or(1252);
-        } else if (word == "mac") {
+            break;
+        case Word::mac:
             m_codePage = 10000;
-        } else if (word == "pc") {
+            break;
+        case Word::pc:
             m_codePage = 437;
-        } else if (word == "pca") {
+            break;
+        case Word::pca:
             m_codePage = 850;
-        } else if (word == "deff") {
+            break;
+        case Word::deff:
             m_defaultFont = parameter.value_or(0);
-        } else if (word == "fonttbl") {
+            break;
+        case Word::fonttbl:
             flushBytes();
             s.destination = Destination::fontTable;
-        } else if (word == "listtext" || word == "pntext") {
+            break;
+        case Word::listtext:
             flushBytes();
             s.destination = Destination::listText;
             m_listText.clear();
             m_hasListText = true;
-        } else if (word == "field") {
+            break;
+        case Word::field:
             flushBytes();
             m_fields.push_back(Field{depth(), QString()});
-        } else if (word == "fldinst") {
+            break;
+        case Word::fldinst:
             flushBytes();
             s.destination = Destination::instruction;
-        } else if (word == "fldrslt") {
+            break;
+        case Word::fldrslt:
             flushBytes();
             s.destination = Destination::text;
             if (!m_fields.empty())
                 s.link = hyperlinkTarget(m_fields.back().instruction);
-        } else if (startsGroup && isSkippedDestination(word)) {
-            flushBytes();
-            s.destination = Destination::skip;
-        } else if (word == "par" || word == "row" || word == "page" || word == "sect") {
+            break;
+        case Word::skippedDestination:
+            if (startsGroup) {
+                flushBytes();
+                s.destination = Destination::skip;
+            }
+            break;
+        case Word::par:
             paragraph();
-        } else if (word == "pard") {
+            break;
+        case Word::pard:
             s.listOverride = 0;
             s.listLevel = 0;
-        } else if (word == "plain") {
+            break;
+        case Word::plain:
             flushBytes();
             s.bold = s.italic = s.strikethrough = false;
             s.halfPoints = 24;
             s.font = -1;
-        } else if (word == "b") {
+            break;
+        case Word::b:
             format(s.bold);
-        } else if (word == "i") {
+            break;
+        case Word::i:
             format(s.italic);
-        } else if (word == "strike" || word == "striked") {
+            break;
+        case Word::strike:
             format(s.strikethrough);
-        } else if (word == "fs") {
+            break;
+        case Word::fs:
             flushBytes();
             s.halfPoints = std::clamp(parameter.value_or(24), 1, 32767);
-        } else if (word == "f") {
+            break;
+        case Word::f:
             flushBytes();
             s.font = parameter.value_or(-1);
-        } else if (word == "uc") {
+            break;
+        case Word::uc:
             s.unicodeSkip = std::clamp(parameter.value_or(1), 0, 16);
-        } else if (word == "u") {
+            break;
+        case Word::u:
             flushBytes();
             if (parameter) {
                 const int unit = *parameter < 0 ? *parameter + 65536 : *parameter;
                 text(QString(QChar(char16_t(unit & 0xFFFF))));
                 m_skipCharacters = s.unicodeSkip;
             }
-        } else if (word == "ls") {
+            break;
+        case Word::ls:
             s.listOverride = parameter.value_or(0);
-        } else if (word == "ilvl") {
+            break;
+        case Word::ilvl:
             s.listLevel = std::clamp(parameter.value_or(0), 0, 8);
-        } else if (const QString character = special(word); !character.isEmpty()) {
+            break;
+        case Word::character:
             flushBytes();
-            text(character);
+            text(character(word));
+            break;
+        default:
+            break;
         }
     }
 
-    void fontTableWord(const QByteArray& word, std::optional<int> parameter) {
-        if (word == "f") {
+    void fontTableWord(Word kind, std::optional<int> parameter) {
+        if (kind == Word::f) {
             m_fontEntry = parameter.value_or(0);
             m_fonts[m_fontEntry] = Font{};
-        } else if (m_fontEntry >= 0 && (word == "fmodern" || (word == "fprq" && parameter == 1))) {
-            m_fonts[m_fontEntry].monospace = true;
-        } else if (m_fontEntry >= 0 && word == "fcharset") {
-            m_fonts[m_fontEntry].codePage = codePageOfCharset(parameter.value_or(0));
-        } else if (m_fontEntry >= 0 && word == "cpg") {
-            m_fonts[m_fontEntry].codePage = parameter.value_or(0);
+            return;
         }
+        if (m_fontEntry < 0)
+            return;
+        Font& font = m_fonts[m_fontEntry];
+        if (kind == Word::fmodern || (kind == Word::fprq && parameter == 1))
+            font.monospace = true;
+        else if (kind == Word::fcharset)
+            font.codePage = codePageOfCharset(parameter.value_or(0));
+        else if (kind == Word::cpg)
+            font.codePage = parameter.value_or(0);
     }
 
     const Font* currentFont() const {
@@ -463,17 +572,23 @@ private:
     }
 
     QString decode(const QByteArray& bytes) {
+        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+            return QString::fromLatin1(bytes); // ASCII reads the same in every code page
         const Font* font = currentFont();
         int codePage = font && font->codePage ? font->codePage : m_codePage;
         if (codePage == 65001)
             return QString::fromUtf8(bytes);
         if (codePage <= 0)
             codePage = 1252;
-        QStringDecoder decoder(codePageName(codePage).constData(),
-                               QStringConverter::Flag::Stateless);
-        if (!decoder.isValid())
+        auto it = m_decoders.find(codePage);
+        if (it == m_decoders.end())
+            it = m_decoders
+                     .emplace(codePage, QStringDecoder(codePageName(codePage).constData(),
+                                                       QStringConverter::Flag::Stateless))
+                     .first;
+        if (!it->second.isValid())
             return QString::fromLatin1(bytes);
-        return decoder.decode(bytes);
+        return it->second.decode(bytes);
     }
 
     void flushBytes() {
@@ -576,6 +691,7 @@ private:
     int m_codePage = 1252;
     int m_defaultFont = 0;
     std::map<int, Font> m_fonts;
+    std::map<int, QStringDecoder> m_decoders; // by code page, made on first use
     int m_fontEntry = -1;
     std::vector<Field> m_fields;
     QString m_listText; // of the current paragraph

@@ -5,11 +5,38 @@
 namespace TextCharacters {
 namespace {
 
-// A unit that always stands alone after a boundary and before one when the unit before it is
-// plain ASCII too: printable ASCII and the tab (no CR LF pair, no prepended mark, no accent).
+// A unit that can never join the unit before or after it into one character when that unit is
+// simple too: so two adjacent simple units always have a boundary between them. Not simple:
+// CR (of CR LF), surrogates (emoji, regional indicators), marks and the other extending or
+// spacing characters, format characters (ZWJ, prepended marks), Hangul syllables and jamo.
 bool isSimple(QChar c) {
     const char16_t u = c.unicode();
-    return (u >= 0x20 && u < 0x7F) || u == u'\t';
+    if (u < 0x80)
+        return (u >= 0x20 && u < 0x7F) || u == u'\t' || u == u'\n';
+    if (c.isSurrogate() || c.isMark())
+        return false;
+    if ((u >= 0x1100 && u <= 0x11FF) || (u >= 0xA960 && u <= 0xA97F) ||
+        (u >= 0xAC00 && u <= 0xD7FF))
+        return false;
+    switch (u) {
+    case 0x0D4E: // a prepended letter
+    case 0x0E33: // Thai and Lao vowels that attach as spacing marks
+    case 0x0EB3:
+    case 0xFF9E: // halfwidth voicing marks that extend
+    case 0xFF9F:
+        return false;
+    default:
+        return c.category() != QChar::Other_Format;
+    }
+}
+
+// The end of the stretch from `start` (a boundary) to the next certain boundary: the first
+// place where two simple units meet.
+qsizetype stretchEnd(QStringView text, qsizetype start) {
+    qsizetype end = start + 1;
+    while (end < text.size() && !(isSimple(text[end - 1]) && isSimple(text[end])))
+        ++end;
+    return end;
 }
 
 } // namespace
@@ -59,10 +86,9 @@ bool isBoundary(QStringView text, qsizetype position) {
         return true;
     if (isSimple(text[position - 1]) && isSimple(text[position]))
         return true;
-    // Break rules look one unit ahead and back to the last control at most (every line break
-    // is one), so the line around the position decides.
+    // Break rules look one unit ahead and back to the last certain boundary at most.
     qsizetype start = position - 1;
-    while (start > 0 && !isLineBreak(text[start - 1]))
+    while (start > 0 && !(isSimple(text[start - 1]) && isSimple(text[start])))
         --start;
     const qsizetype end = std::min(text.size(), position + 2);
     const QString window = text.sliced(start, end - start).toString();
@@ -76,20 +102,35 @@ bool hasPrefix(QStringView text, QStringView prefix) {
 }
 
 qsizetype count(QStringView text) {
-    bool simple = true;
-    for (QChar c : text) {
-        if (!isSimple(c) && c != u'\n') {
-            simple = false;
-            break;
+    qsizetype characters = 0;
+    qsizetype start = 0; // a boundary
+    bool previousSimple = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool simple = isSimple(text[i]);
+        if (i > start && previousSimple && simple) {
+            // A certain boundary before i closes the stretch from `start`.
+            if (i - start == 1) {
+                ++characters;
+            } else {
+                const QString stretch = text.sliced(start, i - start).toString();
+                QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, stretch);
+                while (finder.toNextBoundary() != -1)
+                    ++characters;
+            }
+            start = i;
+        }
+        previousSimple = simple;
+    }
+    if (start < text.size()) {
+        if (text.size() - start == 1) {
+            ++characters;
+        } else {
+            const QString stretch = text.sliced(start).toString();
+            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, stretch);
+            while (finder.toNextBoundary() != -1)
+                ++characters;
         }
     }
-    if (simple)
-        return text.size();
-    const QString copy = text.toString();
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, copy);
-    qsizetype characters = 0;
-    while (finder.toNextBoundary() != -1)
-        ++characters;
     return characters;
 }
 
@@ -105,20 +146,26 @@ qsizetype codePointLength(QStringView text, qsizetype position) {
 }
 
 qsizetype lengthOfFirst(QStringView text, qsizetype characters) {
-    if (characters <= 0)
-        return 0;
-    const QString copy = text.toString();
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, copy);
     qsizetype seen = 0;
-    qsizetype position = 0;
-    while (seen < characters) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next == -1)
-            return text.size();
-        position = next;
-        ++seen;
+    qsizetype start = 0;
+    while (start < text.size() && seen < characters) {
+        const qsizetype end = stretchEnd(text, start);
+        if (end - start == 1) {
+            ++seen;
+            start = end;
+            continue;
+        }
+        const QString stretch = text.sliced(start, end - start).toString();
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, stretch);
+        qsizetype boundary = 0;
+        while (seen < characters && (boundary = finder.toNextBoundary()) != -1) {
+            ++seen;
+            if (seen == characters)
+                return start + boundary;
+        }
+        start = end;
     }
-    return position;
+    return start;
 }
 
 } // namespace TextCharacters
