@@ -650,8 +650,6 @@ void MarkdownTextView::restyle(QTextBlock block, qsizetype until, bool wholeFenc
     while (block.isValid()) {
         BlockData* data = ensureData(block);
         const qsizetype length = block.length();
-        const bool hadStyle = data->styled;
-        const LineState before = data->end;
         const LineStyle style = styleLine(pass, position, length - 1, state);
         applyLine(block, position, style, pass.caret());
         data->begin = state;
@@ -659,10 +657,15 @@ void MarkdownTextView::restyle(QTextBlock block, qsizetype until, bool wholeFenc
         data->opensFence = style.end.inFence && style.end.contentStart == position + length;
         ++m_linesStyled;
         state = style.end;
+        const QTextBlock next = block.next();
+        // The next line is up to date when it was styled from the state it now begins in
+        // (lines that merged or split hand it another one).
         const bool pastRange = position + length > until;
-        if (pastRange && hadStyle && before == style.end && (!wholeFence || !style.end.inFence))
+        const BlockData* following = next.isValid() ? dataOf(next) : nullptr;
+        if (pastRange && following && following->styled && following->begin == state &&
+            (!wholeFence || !state.inFence))
             break;
-        block = block.next();
+        block = next;
         position += length;
     }
 }

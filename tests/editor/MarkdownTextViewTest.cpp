@@ -12,6 +12,8 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <random>
+#include <string>
 
 #include <ostream>
 
@@ -433,6 +435,55 @@ TEST_F(DragSelectionTest, WhileTheMouseSelectsOnlyTheSelectionRectanglesFollow) 
     QTest::mouseRelease(view()->viewport(), Qt::LeftButton, Qt::NoModifier, start + QPoint(40, 20));
     EXPECT_EQ(settled, afterPress + 1);
     EXPECT_GT(view()->selectedRange().length, 0);
+}
+
+} // namespace
+
+namespace {
+
+class RandomEditsTest : public MarkdownTextViewTest {};
+
+// Edits that open and close fences and comments anywhere, checked against the whole-text pass
+// after each one.
+TEST_F(RandomEditsTest, AnyEditSequenceKeepsTheWholeTextPass) {
+    open(QStringLiteral("# Plan\n```js\nlet a = 1 /* one\ntwo */\n```\n- [ ] task\n> quote\n"
+                        "**bold** [l](u) #ff8800\n```py\nx = 1  # set\n```\nend"));
+    const QStringList snippets = {
+        QStringLiteral("```"), QStringLiteral("\n"),     QStringLiteral("*"),
+        QStringLiteral("**"),  QStringLiteral("[a](b)"), QStringLiteral("- [ ] "),
+        QStringLiteral("> "),  QStringLiteral("# "),     QStringLiteral("x"),
+        QStringLiteral("`"),   QStringLiteral("/*"),     QStringLiteral("*/"),
+        QStringLiteral("~~"),  QStringLiteral("py\n"),   QStringLiteral("\n```\n"),
+    };
+    std::mt19937 random(20261221);
+    for (int step = 0; step < 160; ++step) {
+        const auto length = int(view()->text().size());
+        const int at = std::uniform_int_distribution<int>(0, length)(random);
+        QTextCursor cursor = view()->textCursor();
+        switch (std::uniform_int_distribution<int>(0, 3)(random)) {
+        case 0:
+        case 1:
+            cursor.setPosition(at);
+            view()->setTextCursor(cursor);
+            view()->textCursor().insertText(
+                snippets[std::uniform_int_distribution<int>(0, int(snippets.size()) - 1)(random)]);
+            break;
+        case 2: {
+            const int count = std::uniform_int_distribution<int>(1, 6)(random);
+            cursor.setPosition(at);
+            cursor.setPosition(std::min(length, at + count), QTextCursor::KeepAnchor);
+            view()->setTextCursor(cursor);
+            view()->textCursor().removeSelectedText();
+            break;
+        }
+        default:
+            placeCaret(at);
+            break;
+        }
+        expectWholeTextPass(("step " + std::to_string(step)).c_str());
+        if (HasFailure())
+            break;
+    }
 }
 
 } // namespace
