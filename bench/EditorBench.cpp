@@ -63,24 +63,28 @@ void BM_SetPlainText200k(benchmark::State& state) {
 }
 BENCHMARK(BM_SetPlainText200k)->Unit(benchmark::kMillisecond);
 
-// An ink flip restyles every line; the document then lays every line out again.
+// A change of the font size restyles every line from scratch.
+void changeFontSize(MarkdownTextView* view, bool larger) {
+    AppSettings::setValue(SettingsKey::editorFontSize, larger ? 13 : 12);
+    view->applyMarkdownHighlighting();
+}
+
 void BM_WholeStylingPass200k(benchmark::State& state) {
     Editor editor(noteOf(200000));
     MarkdownTextView* view = editor.view();
     view->setSelectedRange({0, 0}); // reading from the top
     view->ensureCursorVisible();
-    bool dark = false;
+    bool larger = false;
     for (auto _ : state) {
-        dark = !dark;
-        view->noteColorRef = dark ? NoteColor::black : NoteColor::yellow;
-        view->applyMarkdownHighlighting();
+        larger = !larger;
+        changeFontSize(view, larger);
         benchmark::DoNotOptimize(view->linesStyledByLastPass());
     }
 }
 BENCHMARK(BM_WholeStylingPass200k)->Unit(benchmark::kMillisecond);
 
-// The same, with the first screen painted.
-void BM_WholeStylingPassAndRepaint200k(benchmark::State& state) {
+// An ink flip keeps every line's styles and recolours them.
+void BM_InkFlip200k(benchmark::State& state) {
     Editor editor(noteOf(200000));
     MarkdownTextView* view = editor.view();
     view->setSelectedRange({0, 0});
@@ -90,6 +94,21 @@ void BM_WholeStylingPassAndRepaint200k(benchmark::State& state) {
         dark = !dark;
         view->noteColorRef = dark ? NoteColor::black : NoteColor::yellow;
         view->applyMarkdownHighlighting();
+        benchmark::DoNotOptimize(view->linesStyledByLastPass());
+    }
+}
+BENCHMARK(BM_InkFlip200k)->Unit(benchmark::kMillisecond);
+
+// The same, with the first screen painted.
+void BM_WholeStylingPassAndRepaint200k(benchmark::State& state) {
+    Editor editor(noteOf(200000));
+    MarkdownTextView* view = editor.view();
+    view->setSelectedRange({0, 0});
+    view->ensureCursorVisible();
+    bool larger = false;
+    for (auto _ : state) {
+        larger = !larger;
+        changeFontSize(view, larger);
         view->viewport()->repaint();
     }
 }
@@ -103,11 +122,10 @@ void BM_StylingPassUnlaidOut200k(benchmark::State& state) {
     value.text = {[&] { return bound; }, [&](const QString& t) { bound = t; }};
     StickyTextEditorHost host(value);
     MarkdownTextView* view = host.textView();
-    bool dark = false;
+    bool larger = false;
     for (auto _ : state) {
-        dark = !dark;
-        view->noteColorRef = dark ? NoteColor::black : NoteColor::yellow;
-        view->applyMarkdownHighlighting();
+        larger = !larger;
+        changeFontSize(view, larger);
         benchmark::DoNotOptimize(view->linesStyledByLastPass());
     }
 }

@@ -681,9 +681,14 @@ void MarkdownTextView::applyMarkdownHighlighting() {
         lineRangeAround(m_text, {std::min(selection.location, length), 0}).location;
 
     const Environment environment = readEnvironment();
+    bool recolour = false;
     if (!m_environment || !(environment == *m_environment)) {
+        // The styles of a line do not depend on the ink: a new ink only recolours them.
+        Environment inkless = environment;
+        inkless.ink = m_environment ? m_environment->ink : QColor();
+        recolour = m_environment && inkless == *m_environment && !m_fullRestyle;
         installEnvironment(environment);
-        m_fullRestyle = true;
+        m_fullRestyle = m_fullRestyle || !recolour;
     }
     const bool styled = length <= styledLengthLimit;
     if (styled != m_styledMode) {
@@ -711,6 +716,17 @@ void MarkdownTextView::applyMarkdownHighlighting() {
     const QTextDocument* doc = document();
 
     beginStyling();
+    if (recolour && !m_fullRestyle) {
+        qsizetype position = 0;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            if (dataOf(b) && dataOf(b)->styled) {
+                applyLayoutFormats(b, position,
+                                   m_styledCaret.isNull() ? 0 : m_styledCaret.position());
+                ++m_linesStyled;
+            }
+            position += b.length();
+        }
+    }
     if (m_fullRestyle) {
         for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
             if (BlockData* data = dataOf(b))
