@@ -2,6 +2,7 @@
 
 #include "cli/CLIArguments.h"
 #include "cli/CLICommands.h"
+#include "platform/PosixFile.h"
 #include "platform/x11/X11Screens.h"
 #include "store/DiagnosticLog.h"
 
@@ -148,24 +149,7 @@ CLIOutput runWith(const QStringList& words, const CLIContext& context) {
     return {0, document(*bytes), {}};
 }
 
-namespace {
-
-void writeAll(int fd, const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, std::size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        data += n;
-        left -= n;
-    }
-}
-
-} // namespace
+namespace {} // namespace
 
 int run(const QStringList& words) {
     // Standard output and standard error carry exactly one JSON document each.
@@ -181,8 +165,8 @@ int run(const QStringList& words) {
     context.screens = [] { return X11Screens::screens(); };
     const CLIOutput output = runWith(words, context);
     std::fflush(stdout);
-    writeAll(STDOUT_FILENO, output.standardOutput);
-    writeAll(STDERR_FILENO, output.standardError);
+    PosixFile::writeAll(STDOUT_FILENO, output.standardOutput);
+    PosixFile::writeAll(STDERR_FILENO, output.standardError);
     return output.exitCode;
 }
 

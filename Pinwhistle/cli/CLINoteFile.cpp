@@ -1,5 +1,7 @@
 #include "cli/CLINoteFile.h"
 
+#include "platform/PosixFile.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -9,56 +11,6 @@
 #include <unistd.h>
 
 namespace CLINoteFile {
-
-namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
-
-bool writeAll(int fd, const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, std::size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        left -= n;
-    }
-    return true;
-}
-
-// Moves `temp` to `name` only while nothing has that name.
-int placeExclusively(int dirfd, const char* temp, const char* name) {
-    if (::renameat2(dirfd, temp, dirfd, name, RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return errno;
-    // A file system without the no-replace flag: a hard link is just as exclusive.
-    if (::linkat(dirfd, temp, dirfd, name, 0) != 0)
-        return errno;
-    ::unlinkat(dirfd, temp, 0);
-    return 0;
-}
-
-} // namespace
 
 QString temporaryName(const QString& filename) {
     return QLatin1Char('.') + filename + QLatin1String(".pinwhistle-") +
@@ -74,7 +26,7 @@ FileResult write(const QString& folder, const QString& filename, const QByteArra
     const QByteArray leaf = QFile::encodeName(filename);
     const QByteArray temp = QFile::encodeName(temporaryName(filename));
 
-    Descriptor dir(
+    PosixFile::Descriptor dir(
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0)
         return FileResult::failure(errno, QStringLiteral("Could not write %1").arg(target));
@@ -97,16 +49,17 @@ FileResult write(const QString& folder, const QString& filename, const QByteArra
 
     // A leftover of an earlier process with the same id is overwritten; a link at the
     // temporary name is refused.
-    Descriptor file(::openat(dir.get(), temp.constData(),
-                             O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode));
+    PosixFile::Descriptor file(::openat(
+        dir.get(), temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode));
     if (file.get() < 0)
         return FileResult::failure(errno, QStringLiteral("Could not write %1").arg(target));
-    if ((keepMode && ::fchmod(file.get(), mode) != 0) || !writeAll(file.get(), bytes) ||
+    if ((keepMode && ::fchmod(file.get(), mode) != 0) || !PosixFile::writeAll(file.get(), bytes) ||
         ::fsync(file.get()) != 0 || ::close(file.release()) != 0)
         return FileResult::failure(errno, QStringLiteral("Could not write %1").arg(target));
 
     if (placement == Placement::createNew) {
-        if (const int code = placeExclusively(dir.get(), temp.constData(), leaf.constData())) {
+        if (const int code = PosixFile::moveWithoutReplacing(dir.get(), temp.constData(), dir.get(),
+                                                             leaf.constData())) {
             // Our own temporary file is of no use once the name is gone; any other failure
             // leaves it, as a failed replace does.
             if (code == EEXIST)

@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/PosixFile.h"
+
 #include <QFile>
 
 #include <atomic>
@@ -25,51 +27,6 @@ QByteArray tempNameFor(const QByteArray& name) {
     return temp;
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd)
-        : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
-
-bool writeAll(int fd, const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        left -= n;
-    }
-    return true;
-}
-
-int placeExclusively(int dirfd, const char* temp, const char* name) {
-    if (::renameat2(dirfd, temp, dirfd, name, RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return errno;
-    // Without the no-replace flag a hard link is just as exclusive.
-    if (::linkat(dirfd, temp, dirfd, name, 0) != 0)
-        return errno;
-    ::unlinkat(dirfd, temp, 0);
-    return 0;
-}
-
 } // namespace
 
 bool isPlainName(const QString& name) {
@@ -89,7 +46,7 @@ WriteResult write(const QString& folder, const QString& name, const QByteArray& 
         return fail(EINVAL, QStringLiteral("%1 is not a file name inside %2").arg(name, folder));
     const QByteArray leaf = QFile::encodeName(name);
 
-    FileDescriptor dir(
+    PosixFile::Descriptor dir(
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0)
         return fail(errno, QStringLiteral("Could not write %1").arg(target));
@@ -125,12 +82,12 @@ WriteResult write(const QString& folder, const QString& name, const QByteArray& 
     if (fd < 0)
         return fail(errno,
                     QStringLiteral("Could not write %1 (no temporary file beside it)").arg(target));
-    FileDescriptor file(fd);
+    PosixFile::Descriptor file(fd);
 
     int code = 0;
     if (keepMode && ::fchmod(file.get(), mode) != 0)
         code = errno;
-    if (!code && !writeAll(file.get(), bytes))
+    if (!code && !PosixFile::writeAll(file.get(), bytes))
         code = errno;
     if (!code && ::fsync(file.get()) != 0)
         code = errno;
@@ -142,7 +99,8 @@ WriteResult write(const QString& folder, const QString& name, const QByteArray& 
         code = errno;
     if (!code) {
         if (placement == Placement::createNew)
-            code = placeExclusively(dir.get(), temp.constData(), leaf.constData());
+            code = PosixFile::moveWithoutReplacing(dir.get(), temp.constData(), dir.get(),
+                                                   leaf.constData());
         else if (::renameat(dir.get(), temp.constData(), dir.get(), leaf.constData()) != 0)
             code = errno;
     }

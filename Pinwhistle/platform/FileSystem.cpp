@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include "platform/PosixFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -52,20 +54,6 @@ FileStatus statusOf(const struct statx& sx) {
 constexpr unsigned statxMask =
     STATX_TYPE | STATX_MODE | STATX_MTIME | STATX_SIZE | STATX_INO | STATX_BTIME;
 
-bool writeAll(int fd, const char* data, qint64 size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
 QString parentOf(const QString& path) {
     return QFileInfo(path).path();
 }
@@ -105,7 +93,7 @@ FileResult copyAcrossNoReplace(const QString& from, const QString& to) {
             ok = n == 0;
             break;
         }
-        if (!writeAll(out, buffer, n)) {
+        if (!PosixFile::writeAll(out, buffer, n)) {
             ok = false;
             break;
         }
@@ -279,21 +267,10 @@ ReadResult Folder::readFile(const QString& name) const {
 FileResult moveNoReplace(const QString& from, const QString& to) {
     const QByteArray source = encoded(from);
     const QByteArray target = encoded(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
-        0)
+    const int code =
+        PosixFile::moveWithoutReplacing(AT_FDCWD, source.constData(), AT_FDCWD, target.constData());
+    if (code == 0)
         return FileResult::success();
-    int code = errno;
-    if (code == EINVAL || code == ENOSYS || code == ENOTSUP) {
-        // A file system without the no-replace flag: a hard link is just as exclusive.
-        struct stat st {};
-        if (::lstat(source.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
-            if (::link(source.constData(), target.constData()) == 0) {
-                ::unlink(source.constData());
-                return FileResult::success();
-            }
-            code = errno;
-        }
-    }
     if (code == EXDEV)
         return copyAcrossNoReplace(from, to);
     return FileResult::failure(code, QStringLiteral("Could not move %1 to %2").arg(from, to));
