@@ -1,5 +1,7 @@
 #include "editor/TextCharacters.h"
 
+#include "store/LineBreaks.h"
+
 #include <QTextBoundaryFinder>
 
 namespace TextCharacters {
@@ -42,12 +44,11 @@ qsizetype stretchEnd(QStringView text, qsizetype start) {
 } // namespace
 
 bool isHorizontalWhitespace(QChar c) {
-    return c == u'\t' || c.category() == QChar::Separator_Space;
+    return LineBreaks::isSpaceOrTab(c);
 }
 
 bool isLineBreak(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+    return LineBreaks::isLineBreak(c);
 }
 
 QStringView leadingSpacesAndTabs(QStringView text) {
@@ -68,13 +69,7 @@ QStringView trimmedSpacesAndTabs(QStringView text) {
 }
 
 QStringView trimmedHorizontal(QStringView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isHorizontalWhitespace(text[begin]))
-        ++begin;
-    while (end > begin && isHorizontalWhitespace(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
+    return LineBreaks::trimmedOfSpacesAndTabs(text);
 }
 
 bool isBlank(QStringView text) {
