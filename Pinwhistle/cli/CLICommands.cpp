@@ -157,17 +157,31 @@ CLIResult<std::vector<VaultEntry>> filtered(std::vector<VaultEntry> entries,
     return entries;
 }
 
-CLIResult<std::vector<NoteJSON>> list(const CLIArguments& arguments, const CLIContext& context) {
-    const CLIResult<double> height = CLIScreens::mainHeight(context.screens);
-    if (!height)
-        return height.error();
+CLIResult<VaultEntry> resolvedNote(const CLIArguments& arguments, const QString& usage) {
+    const CLIResult<QString> word = noteWord(arguments, usage);
+    if (!word)
+        return word.error();
+    const CLIResult<CLIVault> found = vault(arguments);
+    if (!found)
+        return found.error();
+    return found->resolve(*word);
+}
+
+CLIResult<std::vector<VaultEntry>> filteredEntries(const CLIArguments& arguments) {
     const CLIResult<CLIVault> found = vault(arguments);
     if (!found)
         return found.error();
     CLIResult<std::vector<VaultEntry>> entries = found->entries();
     if (!entries)
         return entries.error();
-    const CLIResult<std::vector<VaultEntry>> kept = filtered(std::move(*entries), arguments);
+    return filtered(std::move(*entries), arguments);
+}
+
+CLIResult<std::vector<NoteJSON>> list(const CLIArguments& arguments, const CLIContext& context) {
+    const CLIResult<double> height = CLIScreens::mainHeight(context.screens);
+    if (!height)
+        return height.error();
+    const CLIResult<std::vector<VaultEntry>> kept = filteredEntries(arguments);
     if (!kept)
         return kept.error();
     std::vector<NoteJSON> records;
@@ -178,13 +192,7 @@ CLIResult<std::vector<NoteJSON>> list(const CLIArguments& arguments, const CLICo
 }
 
 CLIResult<NoteJSON> show(const CLIArguments& arguments, const CLIContext& context) {
-    const CLIResult<QString> word = noteWord(arguments, QStringLiteral("show <note>"));
-    if (!word)
-        return word.error();
-    const CLIResult<CLIVault> found = vault(arguments);
-    if (!found)
-        return found.error();
-    const CLIResult<VaultEntry> entry = found->resolve(*word);
+    const CLIResult<VaultEntry> entry = resolvedNote(arguments, QStringLiteral("show <note>"));
     if (!entry)
         return entry.error();
     const CLIResult<double> height = CLIScreens::mainHeight(context.screens);
@@ -201,13 +209,7 @@ CLIResult<std::vector<SearchHitJSON>> search(const CLIArguments& arguments,
     const CLIResult<double> height = CLIScreens::mainHeight(context.screens);
     if (!height)
         return height.error();
-    const CLIResult<CLIVault> found = vault(arguments);
-    if (!found)
-        return found.error();
-    CLIResult<std::vector<VaultEntry>> entries = found->entries();
-    if (!entries)
-        return entries.error();
-    const CLIResult<std::vector<VaultEntry>> kept = filtered(std::move(*entries), arguments);
+    const CLIResult<std::vector<VaultEntry>> kept = filteredEntries(arguments);
     if (!kept)
         return kept.error();
     constexpr int bodyLineLimit = 5;

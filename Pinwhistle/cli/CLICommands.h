@@ -39,6 +39,13 @@ CLIResult<QString> noteWord(const CLIArguments& arguments, const QString& usage)
 CLIResult<std::vector<VaultEntry>> filtered(std::vector<VaultEntry> entries,
                                             const CLIArguments& arguments);
 
+// The note the first positional word names in the vault: the word's usage error, then the
+// vault's error, then the resolving error, in that order.
+CLIResult<VaultEntry> resolvedNote(const CLIArguments& arguments, const QString& usage);
+
+// Every note of the vault, kept by `filtered`.
+CLIResult<std::vector<VaultEntry>> filteredEntries(const CLIArguments& arguments);
+
 CLIResult<std::vector<NoteJSON>> list(const CLIArguments& arguments, const CLIContext& context);
 CLIResult<NoteJSON> show(const CLIArguments& arguments, const CLIContext& context);
 CLIResult<std::vector<SearchHitJSON>> search(const CLIArguments& arguments,

@@ -24,13 +24,7 @@ const QStringList& arrangements() {
 }
 
 CLIResult<VerbJSON> focus(const CLIArguments& arguments, const CLIContext& context) {
-    const CLIResult<QString> word = noteWord(arguments, QStringLiteral("focus <note>"));
-    if (!word)
-        return word.error();
-    const CLIResult<CLIVault> found = vault(arguments);
-    if (!found)
-        return found.error();
-    const CLIResult<VaultEntry> entry = found->resolve(*word);
+    const CLIResult<VaultEntry> entry = resolvedNote(arguments, QStringLiteral("focus <note>"));
     if (!entry)
         return entry.error();
     const QString& filename = entry->note.filename;
