@@ -3,6 +3,8 @@
 // vault. `list` and `search` need a display: run under scripts/with-display.
 //   build/bench/bench_cli --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
 
+#include "BenchProcess.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -86,38 +88,14 @@ const Vaults& vaults() {
     return v;
 }
 
-std::string commandLine() {
-    return (fs::path(PW_APP_PATH).parent_path() / "pinwhistle").string();
-}
-
-// Runs a program to its end with its output discarded; false when it did not exit with 0.
-bool runToEnd(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 void runProcess(benchmark::State& state, const std::vector<std::string>& arguments) {
     vaults();
-    if (!runToEnd(arguments)) {
+    if (!BenchProcess::runToEnd(arguments)) {
         state.SkipWithError("the command failed (is there a display?)");
         return;
     }
     for (auto _ : state)
-        runToEnd(arguments);
+        BenchProcess::runToEnd(arguments);
 }
 
 void BM_Cat(benchmark::State& state) {
@@ -131,27 +109,29 @@ void BM_GrepRil(benchmark::State& state) {
 }
 
 void BM_List(benchmark::State& state) {
-    runProcess(state, {commandLine(), "list", "--vault", vaults().full.string()});
+    runProcess(state, {BenchProcess::commandLine(), "list", "--vault", vaults().full.string()});
 }
 
 void BM_Search(benchmark::State& state) {
-    runProcess(state, {commandLine(), "search", searchWord, "--vault", vaults().full.string()});
+    runProcess(state, {BenchProcess::commandLine(), "search", searchWord, "--vault",
+                       vaults().full.string()});
 }
 
 void BM_EmptyVaultList(benchmark::State& state) {
-    runProcess(state, {commandLine(), "list", "--vault", vaults().empty.string()});
+    runProcess(state, {BenchProcess::commandLine(), "list", "--vault", vaults().empty.string()});
 }
 
 void BM_EmptyVaultSearch(benchmark::State& state) {
-    runProcess(state, {commandLine(), "search", searchWord, "--vault", vaults().empty.string()});
+    runProcess(state, {BenchProcess::commandLine(), "search", searchWord, "--vault",
+                       vaults().empty.string()});
 }
 
 void BM_EmptyVaultScreens(benchmark::State& state) {
-    runProcess(state, {commandLine(), "screens"});
+    runProcess(state, {BenchProcess::commandLine(), "screens"});
 }
 
 void BM_Help(benchmark::State& state) {
-    runProcess(state, {commandLine(), "help"});
+    runProcess(state, {BenchProcess::commandLine(), "help"});
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 //   build/bench/bench_cli_changing --benchmark_repetitions=15
 //   --benchmark_report_aggregates_only=true
 
+#include "BenchProcess.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -38,36 +40,13 @@ void addNote() {
            "collapsed: false\ncolor: yellow\nopacity: 0.85\n---\n\n# Shop\n\nmilk\n";
 }
 
-std::string commandLine() {
-    return (fs::path(PW_APP_PATH).parent_path() / "pinwhistle").string();
-}
-
-bool runToEnd(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // `reset` puts the vault back between runs, outside the timing.
 void runVerb(benchmark::State& state, const std::vector<std::string>& words, void (*reset)()) {
-    std::vector<std::string> arguments{commandLine()};
+    std::vector<std::string> arguments{BenchProcess::commandLine()};
     arguments.insert(arguments.end(), words.begin(), words.end());
     arguments.insert(arguments.end(), {"--vault", vault().string()});
     reset();
-    if (!runToEnd(arguments)) {
+    if (!BenchProcess::runToEnd(arguments)) {
         state.SkipWithError("the command failed (is there a display?)");
         return;
     }
@@ -75,7 +54,7 @@ void runVerb(benchmark::State& state, const std::vector<std::string>& words, voi
         state.PauseTiming();
         reset();
         state.ResumeTiming();
-        runToEnd(arguments);
+        BenchProcess::runToEnd(arguments);
     }
 }
 

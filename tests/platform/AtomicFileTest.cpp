@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "support/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,15 +25,8 @@ protected:
         ASSERT_TRUE(QDir().mkpath(outside()));
     }
 
-    static void put(const QString& path, const QByteArray& bytes) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    static QByteArray bytesOf(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-    }
+    static void put(const QString& path, const QByteArray& bytes) { TestFiles::put(path, bytes); }
+    static QByteArray bytesOf(const QString& path) { return TestFiles::bytesOf(path); }
     QStringList entries() const {
         return QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                         QDir::NoDotAndDotDot);

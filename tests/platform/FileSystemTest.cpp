@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include "support/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,15 +18,8 @@ namespace {
 class FileSystemTest : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return m_dir.filePath(name); }
-    static void put(const QString& path, const QByteArray& bytes) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    static QByteArray bytesOf(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-    }
+    static void put(const QString& path, const QByteArray& bytes) { TestFiles::put(path, bytes); }
+    static QByteArray bytesOf(const QString& path) { return TestFiles::bytesOf(path); }
     static void setModified(const QString& path, const timespec& when) {
         const timespec times[2] = {when, when};
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);

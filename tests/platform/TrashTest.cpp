@@ -1,5 +1,7 @@
 #include "platform/Trash.h"
 
+#include "support/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,15 +25,8 @@ protected:
         return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                QStringLiteral("/Trash");
     }
-    static void put(const QString& path, const QByteArray& bytes) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    static QByteArray bytesOf(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-    }
+    static void put(const QString& path, const QByteArray& bytes) { TestFiles::put(path, bytes); }
+    static QByteArray bytesOf(const QString& path) { return TestFiles::bytesOf(path); }
 
     QTemporaryDir m_dir;
 };
