@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 
 namespace CLICommands {
 
@@ -14,21 +15,24 @@ namespace {
 
 using Verb = std::function<CLIResult<JSONValue>(const CLIArguments&, const CLIContext&)>;
 
-template<class Record> JSONValue toJSON(const std::vector<Record>& records) {
-    JSONValue::Array array;
-    array.reserve(records.size());
-    for (const Record& record : records)
-        array.push_back(record.toJSON());
-    return array;
+// The records become JSON values one by one while the document is written.
+template<class Record> JSONValue toJSON(std::vector<Record> records) {
+    const std::shared_ptr<const std::vector<Record>> kept(
+        new std::vector<Record>(std::move(records)), [](std::vector<Record>* done) {
+            Parallel::release(*done);
+            delete done;
+        });
+    return JSONValue::generated(kept->size(),
+                                [kept](std::size_t i) { return (*kept)[i].toJSON(); });
 }
 
-template<class T> CLIResult<JSONValue> wrapped(const CLIResult<T>& result) {
+template<class T> CLIResult<JSONValue> wrapped(CLIResult<T> result) {
     if (!result)
         return result.error();
     if constexpr (requires(const T& t) { t.toJSON(); })
         return result->toJSON();
     else
-        return toJSON(*result);
+        return toJSON(std::move(*result));
 }
 
 template<class T> Verb verb(CLIResult<T> (*run)(const CLIArguments&, const CLIContext&)) {
@@ -151,10 +155,17 @@ CLIResult<std::vector<VaultEntry>> filtered(std::vector<VaultEntry> entries,
         }
         std::erase_if(entries, [&](const VaultEntry& e) { return e.note.color != *color; });
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const VaultEntry& a, const VaultEntry& b) {
-        return a.note.modifiedAt > b.note.modifiedAt;
+    // Newest first, ties in file-name order. The sort moves indices; each entry moves once.
+    std::vector<std::size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return entries[a].note.modifiedAt > entries[b].note.modifiedAt;
     });
-    return entries;
+    std::vector<VaultEntry> sorted;
+    sorted.reserve(order.size());
+    for (const std::size_t i : order)
+        sorted.push_back(std::move(entries[i]));
+    return sorted;
 }
 
 CLIResult<VaultEntry> resolvedNote(const CLIArguments& arguments, const QString& usage) {
@@ -181,13 +192,15 @@ CLIResult<std::vector<NoteJSON>> list(const CLIArguments& arguments, const CLICo
     const CLIResult<double> height = CLIScreens::mainHeight(context.screens);
     if (!height)
         return height.error();
-    const CLIResult<std::vector<VaultEntry>> kept = filteredEntries(arguments);
+    CLIResult<std::vector<VaultEntry>> kept = filteredEntries(arguments);
     if (!kept)
         return kept.error();
-    std::vector<NoteJSON> records;
-    records.reserve(kept->size());
-    for (const VaultEntry& e : *kept)
-        records.emplace_back(e.note, e.path, *height, false);
+    std::vector<NoteJSON> records(kept->size());
+    Parallel::forEachIndex(kept->size(), [&](std::size_t i) {
+        // Each entry is let go where its record is made (see Parallel::release).
+        const VaultEntry entry = std::move((*kept)[i]);
+        records[i] = NoteJSON(entry.note, entry.path, *height, false);
+    });
     return records;
 }
 
@@ -209,7 +222,7 @@ CLIResult<std::vector<SearchHitJSON>> search(const CLIArguments& arguments,
     const CLIResult<double> height = CLIScreens::mainHeight(context.screens);
     if (!height)
         return height.error();
-    const CLIResult<std::vector<VaultEntry>> kept = filteredEntries(arguments);
+    CLIResult<std::vector<VaultEntry>> kept = filteredEntries(arguments);
     if (!kept)
         return kept.error();
     constexpr int bodyLineLimit = 5;
@@ -223,6 +236,7 @@ CLIResult<std::vector<SearchHitJSON>> search(const CLIArguments& arguments,
             hits.push_back(
                 {NoteJSON((*kept)[i].note, (*kept)[i].path, *height, false), std::move(lines[i])});
     }
+    Parallel::release(*kept);
     return hits;
 }
 

@@ -111,8 +111,9 @@ QString styledUsage() {
 
 namespace {
 
-QByteArray document(const QByteArray& bytes) {
-    return bytes + '\n';
+QByteArray document(QByteArray bytes) {
+    bytes += '\n';
+    return bytes;
 }
 
 // An error record is always compact. When it cannot be encoded (its `current` record holds a
@@ -140,13 +141,13 @@ CLIOutput runWith(const QStringList& words, const CLIContext& context) {
         return errorOutput(result.error());
 
     const bool pretty = arguments.boolean(QStringLiteral("pretty")) == true;
-    const std::optional<QByteArray> bytes =
+    std::optional<QByteArray> bytes =
         result->encoded(pretty ? JSONValue::Style::indented : JSONValue::Style::compact);
     if (!bytes)
         return errorOutput(CLIError::failure(
             QStringLiteral("the result holds a number that is not finite and cannot be "
                            "written as JSON")));
-    return {0, document(*bytes), {}};
+    return {0, document(std::move(*bytes)), {}};
 }
 
 namespace {} // namespace

@@ -110,16 +110,25 @@ CLIResult<std::vector<VaultEntry>> CLIVault::entries() const {
     std::sort(names.begin(), names.end(),
               [](const Name& a, const Name& b) { return a.bytes < b.bytes; });
     const FileSystem::Folder folder(m_directory);
-    std::vector<std::optional<VaultEntry>> read(names.size());
-    Parallel::forEachIndex(names.size(), [&](std::size_t i) {
-        read[i] = entryOf(folder.readFile(names[i].text), pathOf(names[i].text));
-    });
-    std::vector<VaultEntry> result;
-    result.reserve(read.size());
-    for (std::optional<VaultEntry>& e : read) {
-        if (e)
-            result.push_back(std::move(*e));
+    std::vector<VaultEntry> result(names.size());
+    std::vector<char> readable(names.size(), 0);
+    Parallel::forEachIndex(
+        names.size(),
+        [&](std::size_t i) {
+            if (std::optional<VaultEntry> e =
+                    entryOf(folder.readFile(names[i].text), pathOf(names[i].text))) {
+                result[i] = std::move(*e);
+                readable[i] = 1;
+            }
+        },
+        Parallel::FileTable::perThread);
+    // A file that could not be read (gone, not UTF-8) is no entry; the others keep their order.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        if (readable[i] && kept++ != i)
+            result[kept - 1] = std::move(result[i]);
     }
+    result.resize(kept);
     return result;
 }
 
@@ -145,15 +154,19 @@ CLIResult<VaultEntry> CLIVault::resolve(const QString& word) const {
         if (NoteSearch::folded(e.note.title).contains(needle))
             matching.push_back(&e);
     }
-    if (matching.empty())
-        return CLIError::notFound(QLatin1String("no note matches \"") + word + QLatin1Char('"'));
-    if (matching.size() == 1)
-        return std::move(*matching.front());
+    std::optional<VaultEntry> only;
     QStringList candidates;
+    if (matching.size() == 1)
+        only = std::move(*matching.front());
     for (const VaultEntry* e : matching)
         candidates.append(e->note.filename.left(e->note.filename.lastIndexOf(QLatin1Char('.'))));
+    Parallel::release(*all);
+    if (only)
+        return std::move(*only);
+    if (candidates.isEmpty())
+        return CLIError::notFound(QLatin1String("no note matches \"") + word + QLatin1Char('"'));
     return CLIError::ambiguous(QLatin1Char('"') + word + QLatin1String("\" matches ") +
-                                   QString::number(matching.size()) + QLatin1String(" notes"),
+                                   QString::number(candidates.size()) + QLatin1String(" notes"),
                                candidates);
 }
 

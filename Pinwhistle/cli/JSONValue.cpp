@@ -9,13 +9,15 @@
 #include <string_view>
 
 // The document being written: a byte buffer that grows ahead of the writes, so that the inner
-// loops store bytes through a plain pointer.
+// loops store bytes through a plain pointer. QByteArray leaves grown room uninitialised and
+// hands its bytes over without a copy.
 class JSONOutput {
 public:
     // Room for at least `n` more bytes, at the end of what is written.
     char* reserve(std::size_t n) {
-        if (m_length + n > m_bytes.size())
-            m_bytes.resize(std::max(m_bytes.size() * 2, m_length + n + 4096));
+        if (m_length + n > std::size_t(m_bytes.size()))
+            m_bytes.resize(
+                qsizetype(std::max(std::size_t(m_bytes.size()) * 2, m_length + n + 4096)));
         return m_bytes.data() + m_length;
     }
     void commit(const char* end) { m_length = std::size_t(end - m_bytes.data()); }
@@ -26,11 +28,16 @@ public:
     }
     void append(std::string_view text) { append(text.data(), text.size()); }
     void append(char c) { append(&c, 1); }
-    QByteArray take() const { return QByteArray(m_bytes.data(), qsizetype(m_length)); }
-    std::string_view view() const { return std::string_view(m_bytes.data(), m_length); }
+    QByteArray take() {
+        m_bytes.truncate(qsizetype(m_length));
+        m_length = 0;
+        return std::move(m_bytes);
+    }
+    std::string_view view() const { return std::string_view(m_bytes.constData(), m_length); }
+    std::size_t size() const { return m_length; }
 
 private:
-    std::string m_bytes;
+    QByteArray m_bytes;
     std::size_t m_length = 0;
 };
 
@@ -152,6 +159,26 @@ JSONValue::JSONValue(Object o) {
     m_value = std::move(o);
 }
 
+JSONValue JSONValue::generated(std::size_t count, std::function<JSONValue(std::size_t)> element) {
+    JSONValue value;
+    value.m_value = std::make_shared<const Generated>(Generated{count, std::move(element)});
+    return value;
+}
+
+std::size_t JSONValue::elementCount() const {
+    if (const Array* array = std::get_if<Array>(&m_value))
+        return array->size();
+    if (const auto* generated = std::get_if<std::shared_ptr<const Generated>>(&m_value))
+        return (*generated)->count;
+    return 0;
+}
+
+bool JSONValue::writeElement(std::size_t i, JSONOutput& out, Style style, int depth) const {
+    if (const Array* array = std::get_if<Array>(&m_value))
+        return (*array)[i].write(out, style, depth);
+    return std::get<std::shared_ptr<const Generated>>(m_value)->element(i).write(out, style, depth);
+}
+
 std::string JSONValue::numberText(double d) {
     char buffer[32];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d);
@@ -162,8 +189,8 @@ std::string JSONValue::numberText(double d) {
 
 std::optional<QByteArray> JSONValue::encoded(Style style) const {
     constexpr std::size_t sliceSize = 64;
-    const Array* array = std::get_if<Array>(&m_value);
-    if (!array || array->size() <= sliceSize) {
+    const std::size_t count = elementCount();
+    if (count <= sliceSize) {
         JSONOutput out;
         if (!write(out, style, 0))
             return std::nullopt;
@@ -172,25 +199,29 @@ std::optional<QByteArray> JSONValue::encoded(Style style) const {
     // A long list (every note of a vault) is written in slices on several threads and the
     // slices joined in order: the same bytes as one pass.
     const bool indented = style == Style::indented;
-    const std::size_t slices = (array->size() + sliceSize - 1) / sliceSize;
+    const std::size_t slices = (count + sliceSize - 1) / sliceSize;
     std::vector<JSONOutput> parts(slices);
     std::vector<char> written(slices, 0);
     Parallel::forEachIndex(slices, [&](std::size_t slice) {
         const std::size_t begin = slice * sliceSize;
-        const std::size_t end = std::min(array->size(), begin + sliceSize);
+        const std::size_t end = std::min(count, begin + sliceSize);
         for (std::size_t i = begin; i < end; ++i) {
             if (i > begin)
                 parts[slice].append(',');
             if (indented)
                 newline(parts[slice], 1);
-            if (!(*array)[i].write(parts[slice], style, 1))
+            if (!writeElement(i, parts[slice], style, 1))
                 return;
         }
         written[slice] = 1;
     });
     if (std::find(written.begin(), written.end(), 0) != written.end())
         return std::nullopt;
+    std::size_t total = 0;
+    for (const JSONOutput& part : parts)
+        total += part.size() + 1;
     JSONOutput out;
+    out.reserve(total + 2);
     out.append('[');
     for (std::size_t slice = 0; slice < slices; ++slice) {
         if (slice > 0)
@@ -221,19 +252,19 @@ bool JSONValue::write(JSONOutput& out, Style style, int depth) const {
         out.append(buffer, std::size_t(end - buffer));
     } else if (const QString* s = std::get_if<QString>(&m_value)) {
         writeString(out, reinterpret_cast<const char16_t*>(s->utf16()), s->size());
-    } else if (const Array* a = std::get_if<Array>(&m_value)) {
+    } else if (std::holds_alternative<Array>(m_value) ||
+               std::holds_alternative<std::shared_ptr<const Generated>>(m_value)) {
         out.append('[');
-        bool first = true;
-        for (const JSONValue& element : *a) {
-            if (!first)
+        const std::size_t count = elementCount();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i > 0)
                 out.append(',');
-            first = false;
             if (indented)
                 newline(out, depth + 1);
-            if (!element.write(out, style, depth + 1))
+            if (!writeElement(i, out, style, depth + 1))
                 return false;
         }
-        if (indented && !a->empty())
+        if (indented && count > 0)
             newline(out, depth);
         out.append(']');
     } else if (const Object* o = std::get_if<Object>(&m_value)) {

@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -42,6 +44,11 @@ public:
         : m_value(std::move(a)) {}
     JSONValue(Object o);
 
+    // An array whose elements are made only while it is written, each on the thread that writes
+    // it and dropped right after: a list of 10,000 records never exists a second time as values.
+    // `element` is called once per index, from several threads at a time.
+    static JSONValue generated(std::size_t count, std::function<JSONValue(std::size_t)> element);
+
     template<class T> static JSONValue optional(const std::optional<T>& v) {
         return v ? JSONValue(*v) : JSONValue();
     }
@@ -57,7 +64,16 @@ public:
     static std::string numberText(double d);
 
 private:
+    struct Generated {
+        std::size_t count = 0;
+        std::function<JSONValue(std::size_t)> element;
+    };
+
+    std::size_t elementCount() const;
+    bool writeElement(std::size_t i, JSONOutput& out, Style style, int depth) const;
     bool write(JSONOutput& out, Style style, int depth) const;
 
-    std::variant<std::monostate, bool, std::int64_t, double, QString, Array, Object> m_value;
+    std::variant<std::monostate, bool, std::int64_t, double, QString, Array, Object,
+                 std::shared_ptr<const Generated>>
+        m_value;
 };

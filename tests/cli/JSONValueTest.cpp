@@ -101,11 +101,30 @@ TEST(JSONValueTest, ALongListIsTheSameDocumentAsItsElementsJoined) {
     }
     joined += ']';
     joinedIndented += "\n]";
-    EXPECT_EQ(*JSONValue(list).encoded(), joined);
-    EXPECT_EQ(*JSONValue(list).encoded(JSONValue::Style::indented), joinedIndented);
+    const auto generated = [&list] {
+        return JSONValue::generated(list.size(), [&list](std::size_t i) { return list[i]; });
+    };
+    for (const JSONValue& value : {JSONValue(list), generated()}) {
+        EXPECT_EQ(*value.encoded(), joined);
+        EXPECT_EQ(*value.encoded(JSONValue::Style::indented), joinedIndented);
+    }
 
     list[777] = JSONValue::Object{{"x", std::numeric_limits<double>::quiet_NaN()}};
     EXPECT_FALSE(JSONValue(list).encoded());
+    EXPECT_FALSE(generated().encoded());
+}
+
+TEST(JSONValueTest, AGeneratedArrayIsWrittenAsTheArrayOfItsElements) {
+    const JSONValue::Array elements{1, QStringLiteral("two"), JSONValue::Object{{"b", 3}}};
+    const auto within = [](JSONValue array) -> JSONValue {
+        return JSONValue::Object{
+            {"z", true}, {"list", std::move(array)}, {"empty", JSONValue::Array{}}};
+    };
+    const JSONValue generated = within(
+        JSONValue::generated(elements.size(), [&elements](std::size_t i) { return elements[i]; }));
+    for (const JSONValue::Style style : {JSONValue::Style::compact, JSONValue::Style::indented})
+        EXPECT_EQ(*generated.encoded(style), *within(elements).encoded(style));
+    EXPECT_EQ(*JSONValue::generated(0, [](std::size_t) { return JSONValue(1); }).encoded(), "[]");
 }
 
 } // namespace
