@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <numeric>
 
 namespace CLICommands {
 
@@ -155,16 +154,21 @@ CLIResult<std::vector<VaultEntry>> filtered(std::vector<VaultEntry> entries,
         }
         std::erase_if(entries, [&](const VaultEntry& e) { return e.note.color != *color; });
     }
-    // Newest first, ties in file-name order. The sort moves indices; each entry moves once.
-    std::vector<std::size_t> order(entries.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return entries[a].note.modifiedAt > entries[b].note.modifiedAt;
-    });
+    // Newest first, ties in file-name order. The sort moves keys; each entry moves once.
+    struct Key {
+        qint64 modified;
+        std::size_t index;
+    };
+    std::vector<Key> order;
+    order.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        order.push_back({entries[i].note.modifiedAt.toMSecsSinceEpoch(), i});
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Key& a, const Key& b) { return a.modified > b.modified; });
     std::vector<VaultEntry> sorted;
     sorted.reserve(order.size());
-    for (const std::size_t i : order)
-        sorted.push_back(std::move(entries[i]));
+    for (const Key& key : order)
+        sorted.push_back(std::move(entries[key.index]));
     return sorted;
 }
 
