@@ -1,6 +1,7 @@
 #include "editor/LinkDetector.h"
 
 #include "editor/MarkdownRegex.h"
+#include "editor/TextCharacters.h"
 
 #include <QSet>
 
@@ -78,21 +79,28 @@ qsizetype trimmedEnd(QStringView text, qsizetype start, qsizetype end) {
     return end;
 }
 
-// Every address has "://", an "@" or a dot followed by a letter (a domain's next label): most
-// lines of prose have none, and need no expression.
-bool mayHoldAnAddress(QStringView line) {
-    for (qsizetype i = 0; i + 1 < line.size(); ++i) {
-        const QChar c = line[i];
-        if (c == u'@' || (c == u':' && line.sliced(i).startsWith(u"://")))
-            return true;
-        if (c == u'.') {
-            const char16_t next = line[i + 1].unicode();
-            if ((next >= u'a' && next <= u'z') || (next >= u'A' && next <= u'Z') ||
-                (next >= u'0' && next <= u'9'))
-                return true;
-        }
-    }
-    return false;
+bool isAsciiAlphanumeric(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+}
+
+// Every address holds "://", an "@" or a dot followed by a letter or digit (a domain's next
+// label), and is written without spaces or tabs.
+bool isTrigger(QStringView line, qsizetype i) {
+    const QChar c = line[i];
+    if (i + 1 >= line.size())
+        return false;
+    if (c == u'@')
+        return true;
+    if (c == u':')
+        return line.sliced(i).startsWith(u"://");
+    return c == u'.' && isAsciiAlphanumeric(line[i + 1]);
+}
+
+// What an address can hold before its first trigger: a scheme, "mailto:", the user of an
+// e-mail address, "www" or a first label.
+bool isBeforeTrigger(QChar c) {
+    return isAsciiAlphanumeric(c) || QStringView(u"._%+-:").contains(c);
 }
 
 // One pass finds all three kinds, the leftmost first: an address with a scheme (groups 1, 2),
@@ -108,9 +116,10 @@ const QRegularExpression* address() {
 
 } // namespace
 
-std::vector<Link> links(const QString& line) {
+std::vector<Link> links(QStringView line) {
     std::vector<Link> found;
-    if (!mayHoldAnAddress(line))
+    const QRegularExpression* expression = address();
+    if (!expression)
         return found;
     const auto add = [&](qsizetype start, qsizetype end, const QString& scheme) {
         end = trimmedEnd(line, start, end);
@@ -118,8 +127,7 @@ std::vector<Link> links(const QString& line) {
         if (range.length > 0)
             found.push_back(Link{range, scheme});
     };
-
-    for (const QRegularExpressionMatch& m : MarkdownRegex::matchAll(address(), line)) {
+    const auto take = [&](const QRegularExpressionMatch& m) {
         if (m.capturedLength(1) > 0) {
             // A scheme and nothing after "//" but punctuation is no address.
             const qsizetype afterSlashes = m.capturedEnd(2) + 3;
@@ -131,6 +139,43 @@ std::vector<Link> links(const QString& line) {
         } else if (isTopLevelDomain(m.captured(8), m.capturedLength(7) > 0)) {
             add(m.capturedStart(6), m.capturedEnd(6), QStringLiteral("http"));
         }
+    };
+
+    // The expression is tried only from where an address can begin: the run of address
+    // characters before the next trigger. A match never spans a space or a tab, so the search
+    // ends at the next one (kept in the subject for the expression's look-ahead). The matches
+    // are those of one search over the whole line.
+    const qsizetype size = line.size();
+    const auto nextTrigger = [&](qsizetype from) {
+        while (from < size && !isTrigger(line, from))
+            ++from;
+        return from;
+    };
+    qsizetype trigger = nextTrigger(0);
+    if (trigger >= size || !TextCharacters::isWellFormed(line))
+        return found;
+    qsizetype cursor = 0;
+    qsizetype tokenEnd = 0;
+    while (trigger < size) {
+        qsizetype start = trigger;
+        while (start > cursor && isBeforeTrigger(line[start - 1]))
+            --start;
+        if (tokenEnd <= trigger) {
+            tokenEnd = trigger;
+            while (tokenEnd < size && !TextCharacters::isSpaceOrTab(line[tokenEnd]))
+                ++tokenEnd;
+        }
+        const QStringView subject = line.first(std::min(size, tokenEnd + 1));
+        const QRegularExpressionMatch m =
+            expression->match(subject, start, QRegularExpression::NormalMatch,
+                              QRegularExpression::DontCheckSubjectStringMatchOption);
+        if (m.hasMatch()) {
+            take(m);
+            cursor = m.capturedEnd(0);
+        } else {
+            cursor = tokenEnd;
+        }
+        trigger = nextTrigger(cursor);
     }
     std::sort(found.begin(), found.end(),
               [](const Link& a, const Link& b) { return a.range.location < b.range.location; });

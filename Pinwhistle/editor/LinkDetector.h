@@ -20,6 +20,6 @@ struct Link {
 };
 
 // In text order, never overlapping.
-std::vector<Link> links(const QString& line);
+std::vector<Link> links(QStringView line);
 
 } // namespace LinkDetector

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 
 namespace MarkdownAutoFormat {
@@ -17,12 +18,12 @@ namespace {
 using TextCharacters::leadingSpacesAndTabs;
 using TextCharacters::trimmedSpacesAndTabs;
 
-// The three characters that open a fence ("```" or "~~~"), none for any other line.
-std::optional<QString> fenceMarker(QStringView line) {
+// The character of the three that open a fence ("```" or "~~~"), 0 for any other line.
+char16_t fenceMarker(QStringView line) {
     const QStringView trimmed = trimmedSpacesAndTabs(line);
     if (trimmed.startsWith(u"```") || trimmed.startsWith(u"~~~"))
-        return trimmed.first(3).toString();
-    return std::nullopt;
+        return trimmed.front().unicode();
+    return 0;
 }
 
 // Which lines are fence lines or fenced code: a fence closes only with its own marker.
@@ -30,40 +31,59 @@ class FenceTracker {
 public:
     // True when the line is to be left as it is.
     bool isCode(QStringView line) {
-        const std::optional<QString> marker = fenceMarker(line);
+        const char16_t marker = fenceMarker(line);
         if (m_open) {
             if (marker == m_open)
-                m_open.reset();
+                m_open = 0;
             return true;
         }
-        if (marker) {
-            m_open = marker;
-            return true;
-        }
-        return false;
+        m_open = marker;
+        return marker != 0;
     }
 
 private:
-    std::optional<QString> m_open;
+    char16_t m_open = 0; // the marker of the open fence
 };
+
+QString joined(std::initializer_list<QStringView> parts) {
+    qsizetype size = 0;
+    for (QStringView part : parts)
+        size += part.size();
+    QString text;
+    text.reserve(size);
+    for (QStringView part : parts)
+        text += part;
+    return text;
+}
 
 bool isMadeOnlyOf(QStringView text, QChar c) {
     return std::all_of(text.begin(), text.end(), [c](QChar x) { return x == c; });
 }
 
-// Whether a position lies inside inline code: an odd number of backticks before it. Built
-// once per line; replacements made from the last match to the first leave it valid.
-class BacktickParity {
+// Whether a position of a line lies inside inline code: an odd number of backticks before it.
+// The backticks are found on the first question; replacements made from the last match to the
+// first leave the answers for earlier positions valid.
+class Backticks {
 public:
-    explicit BacktickParity(QStringView line)
-        : m_odd(line.size() + 1, false) {
-        for (qsizetype i = 0; i < line.size(); ++i)
-            m_odd[i + 1] = m_odd[i] != (line[i] == u'`');
+    explicit Backticks(QStringView line)
+        : m_line(line) {}
+
+    bool inside(qsizetype position) {
+        if (!m_found) {
+            for (qsizetype i = 0; i < m_line.size(); ++i) {
+                if (m_line[i] == u'`')
+                    m_positions.push_back(i);
+            }
+            m_found = true;
+        }
+        const auto before = std::lower_bound(m_positions.begin(), m_positions.end(), position);
+        return (before - m_positions.begin()) % 2 == 1;
     }
-    bool inside(qsizetype position) const { return m_odd[position]; }
 
 private:
-    std::vector<bool> m_odd;
+    QStringView m_line;
+    std::vector<qsizetype> m_positions;
+    bool m_found = false;
 };
 
 const QRegularExpression* labelledLink() {
@@ -71,53 +91,34 @@ const QRegularExpression* labelledLink() {
     return expression.get();
 }
 
-QString convertSetextHeadings(const QString& text) {
-    const QStringList lines = text.split(u'\n');
-    QStringList output;
-    FenceTracker fences;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString& line = lines[i];
-        // Code keeps its lines: an underline in a fenced block is code, not a heading.
-        if (fences.isCode(line) || i + 1 >= lines.size() || fenceMarker(lines[i + 1])) {
-            output << line;
-            continue;
-        }
-        const QStringView trimmed = trimmedSpacesAndTabs(line);
-        const QStringView underline = trimmedSpacesAndTabs(lines[i + 1]);
-        const auto underlined = [&](QChar c) {
-            return isMadeOnlyOf(underline, c) && TextCharacters::count(underline) >= 3;
-        };
-        if (!trimmed.isEmpty()) {
-            if (underlined(u'=')) {
-                output << QStringLiteral("# ") + trimmed.toString();
-                ++i;
-                continue;
-            }
-            const bool afterBlank = i > 0 && TextCharacters::isBlank(output.last());
-            if (underlined(u'-') && !afterBlank) {
-                output << QStringLiteral("## ") + trimmed.toString();
-                ++i;
-                continue;
-            }
-        }
-        output << line;
-    }
-    return output.join(u'\n');
+// Every match of the labelled-link expression in a line, in order.
+std::vector<QRegularExpressionMatch> labelledLinks(QStringView line) {
+    std::vector<QRegularExpressionMatch> matches;
+    const QRegularExpression* expression = labelledLink();
+    if (!expression || !line.contains(u"]("))
+        return matches;
+    QRegularExpressionMatchIterator it = expression->globalMatch(line);
+    while (it.hasNext())
+        matches.push_back(it.next());
+    return matches;
 }
 
-QString normalizeBullet(const QString& line) {
+// Each step gives the changed line, or none when it leaves the line as it is.
+using Step = std::optional<QString>;
+
+Step normalizeBullet(QStringView line) {
     static const QStringView bullets = u"•·–—*●○◦";
     const qsizetype lead = leadingSpacesAndTabs(line).size();
     if (lead + 1 >= line.size() || !bullets.contains(line[lead]) || !line[lead + 1].isSpace() ||
         !TextCharacters::isBoundary(line, lead + 1))
-        return line;
+        return std::nullopt;
     qsizetype rest = lead + 1;
     while (rest < line.size() && line[rest].isSpace())
         ++rest;
-    return line.first(lead) + QStringLiteral("- ") + line.sliced(rest);
+    return joined({line.first(lead), u"- ", line.sliced(rest)});
 }
 
-QString normalizeNumberedMarker(const QString& line) {
+Step normalizeNumberedMarker(QStringView line) {
     const qsizetype lead = leadingSpacesAndTabs(line).size();
     qsizetype position = lead;
     int numbers = 0;
@@ -127,8 +128,8 @@ QString normalizeNumberedMarker(const QString& line) {
     }
     if (numbers < 1 || numbers > 3 || position + 1 >= line.size() || line[position] != u')' ||
         line[position + 1] != u' ')
-        return line;
-    return line.first(position) + QStringLiteral(". ") + line.sliced(position + 2);
+        return std::nullopt;
+    return joined({line.first(position), u". ", line.sliced(position + 2)});
 }
 
 bool isFileExtension(const QString& extension) {
@@ -146,45 +147,42 @@ bool isFileExtension(const QString& extension) {
     return extensions.contains(extension);
 }
 
-QString wrapStandaloneDomain(const QString& line) {
-    const QString trimmed = trimmedSpacesAndTabs(line).toString();
-    if (trimmed.isEmpty() || trimmed.contains(u"](") || trimmed.startsWith(u'[') ||
-        trimmed.startsWith(u'<') || trimmed.startsWith(u'#') || trimmed.startsWith(u"- ") ||
-        trimmed.startsWith(u"* ") || trimmed.startsWith(u"> ") ||
-        trimmed.startsWith(u"http://", Qt::CaseInsensitive) ||
-        trimmed.startsWith(u"https://", Qt::CaseInsensitive) || trimmed.contains(u'@') ||
-        !trimmed.contains(u'.') || trimmed.contains(u' '))
-        return line;
+Step wrapStandaloneDomain(QStringView line) {
+    const QStringView trimmed = trimmedSpacesAndTabs(line);
+    if (trimmed.isEmpty() || trimmed.startsWith(u'[') || trimmed.startsWith(u'<') ||
+        trimmed.startsWith(u'#') || trimmed.startsWith(u"- ") || trimmed.startsWith(u"* ") ||
+        trimmed.startsWith(u"> ") || trimmed.startsWith(u"http://", Qt::CaseInsensitive) ||
+        trimmed.startsWith(u"https://", Qt::CaseInsensitive))
+        return std::nullopt;
+    bool hasDot = false;
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const QChar c = trimmed[i];
+        if (c == u' ' || c == u'@' || (c == u']' && trimmed.sliced(i).startsWith(u"](")))
+            return std::nullopt;
+        hasDot = hasDot || c == u'.';
+    }
+    if (!hasDot)
+        return std::nullopt;
 
     static const MarkdownRegex::CachedExpression expression(
         uR"(^(?:[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?\.)+[a-zA-Z](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?(?:/[^\s]*)?$)");
     const QRegularExpression* domain = expression.get();
     if (!domain)
-        return line;
+        return std::nullopt;
     const QRegularExpressionMatch match = domain->match(trimmed);
     if (!match.hasMatch() || match.capturedLength() != trimmed.size())
-        return line;
+        return std::nullopt;
 
-    const QString host = trimmed.section(u'/', 0, 0);
-    if (isFileExtension(host.section(u'.', -1).toLower()))
-        return line;
-    return leadingSpacesAndTabs(line).toString() + u'[' + trimmed + QStringLiteral("](https://") +
-           trimmed + u')';
-}
-
-// The ranges of the Markdown links of a line: nothing inside one is linked again.
-std::vector<TextRange> linkRanges(const QString& line) {
-    std::vector<TextRange> ranges;
-    if (!line.contains(u"]("))
-        return ranges;
-    for (const QRegularExpressionMatch& m : MarkdownRegex::matchAll(labelledLink(), line))
-        ranges.push_back(TextRange{m.capturedStart(), m.capturedLength()});
-    return ranges;
+    const qsizetype slash = trimmed.indexOf(u'/');
+    const QStringView host = slash < 0 ? trimmed : trimmed.first(slash);
+    if (isFileExtension(host.sliced(host.lastIndexOf(u'.') + 1).toString().toLower()))
+        return std::nullopt;
+    return joined({leadingSpacesAndTabs(line), u"[", trimmed, u"](https://", trimmed, u")"});
 }
 
 // The exclusions both link steps share: "<" or "[" right before, the target of a Markdown link
 // ("](" before), inline code, and any place inside a Markdown link.
-bool isExcluded(const QString& line, const TextRange& range, const BacktickParity& backticks,
+bool isExcluded(QStringView line, const TextRange& range, Backticks& backticks,
                 const std::vector<TextRange>& links) {
     const qsizetype start = range.location;
     if (start >= 1 && (line[start - 1] == u'<' || line[start - 1] == u'['))
@@ -198,100 +196,218 @@ bool isExcluded(const QString& line, const TextRange& range, const BacktickParit
 }
 
 template<typename Decide>
-QString autoLink(const QString& line, const std::vector<LinkDetector::Link>& links, Decide decide) {
+Step autoLink(QStringView line, const std::vector<LinkDetector::Link>& links, Decide decide) {
     if (links.empty())
-        return line;
-    const BacktickParity backticks(line);
-    const std::vector<TextRange> markdownLinks = linkRanges(line);
-    QString result = line;
+        return std::nullopt;
+    Backticks backticks(line);
+    // The ranges of the Markdown links of the line: nothing inside one is linked again.
+    std::vector<TextRange> markdownLinks;
+    for (const QRegularExpressionMatch& m : labelledLinks(line))
+        markdownLinks.push_back(TextRange{m.capturedStart(), m.capturedLength()});
+    Step result;
     for (auto it = links.rbegin(); it != links.rend(); ++it) {
-        const QString text = line.sliced(it->range.location, it->range.length);
+        const QStringView text = line.sliced(it->range.location, it->range.length);
         const std::optional<QString> target = decide(*it, text);
         if (!target || isExcluded(line, it->range, backticks, markdownLinks))
             continue;
-        result.replace(it->range.location, it->range.length,
-                       u'[' + text + QStringLiteral("](") + *target + u')');
+        if (!result)
+            result = line.toString();
+        result->replace(it->range.location, it->range.length,
+                        joined({u"[", text, u"](", *target, u")"}));
     }
     return result;
 }
 
-QString autoLinkBareDomains(const QString& line, const std::vector<LinkDetector::Link>& links) {
-    return autoLink(
-        line, links,
-        [](const LinkDetector::Link& link, const QString& text) -> std::optional<QString> {
-            if (text.startsWith(u"http://", Qt::CaseInsensitive) ||
-                text.startsWith(u"https://", Qt::CaseInsensitive))
-                return std::nullopt;
-            if (link.scheme != u"http" && link.scheme != u"https")
-                return std::nullopt;
-            return QStringLiteral("https://") + text;
-        });
+Step autoLinkBareDomains(QStringView line, const std::vector<LinkDetector::Link>& links) {
+    return autoLink(line, links,
+                    [](const LinkDetector::Link& link, QStringView text) -> std::optional<QString> {
+                        if (text.startsWith(u"http://", Qt::CaseInsensitive) ||
+                            text.startsWith(u"https://", Qt::CaseInsensitive))
+                            return std::nullopt;
+                        if (link.scheme != u"http" && link.scheme != u"https")
+                            return std::nullopt;
+                        return joined({u"https://", text});
+                    });
 }
 
-QString autoLinkEmails(const QString& line) {
-    return autoLink(
-        line, LinkDetector::links(line),
-        [](const LinkDetector::Link& link, const QString& text) -> std::optional<QString> {
-            // An address written with its scheme stays as typed, like "https://" addresses.
-            if (link.scheme != u"mailto" || text.startsWith(u"mailto:", Qt::CaseInsensitive))
-                return std::nullopt;
-            return QStringLiteral("mailto:") + text;
-        });
+Step autoLinkEmails(QStringView line) {
+    return autoLink(line, LinkDetector::links(line),
+                    [](const LinkDetector::Link& link, QStringView text) -> std::optional<QString> {
+                        // An address written with its scheme stays as typed, like "https://"
+                        // addresses.
+                        if (link.scheme != u"mailto" ||
+                            text.startsWith(u"mailto:", Qt::CaseInsensitive))
+                            return std::nullopt;
+                        return joined({u"mailto:", text});
+                    });
 }
 
-QString unwrapIdenticalLabelLinks(const QString& line) {
-    if (!line.contains(u"]("))
-        return line;
-    const std::vector<QRegularExpressionMatch> matches =
-        MarkdownRegex::matchAll(labelledLink(), line);
+Step unwrapIdenticalLabelLinks(QStringView line) {
+    const std::vector<QRegularExpressionMatch> matches = labelledLinks(line);
     if (matches.empty())
-        return line;
-    const BacktickParity backticks(line);
-    QString result = line;
+        return std::nullopt;
+    Backticks backticks(line);
+    Step result;
     for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
         const QStringView label = trimmedSpacesAndTabs(it->capturedView(1));
         const QStringView target = trimmedSpacesAndTabs(it->capturedView(2));
         if (label.isEmpty() || label != target || backticks.inside(it->capturedStart()))
             continue;
-        result.replace(it->capturedStart(), it->capturedLength(), label.toString());
+        if (!result)
+            result = line.toString();
+        result->replace(it->capturedStart(), it->capturedLength(), label.toString());
     }
     return result;
 }
 
-QString trimTrailingWhitespace(const QString& line) {
+QStringView trimTrailingWhitespace(QStringView line) {
     qsizetype end = line.size();
     while (end > 0 && TextCharacters::isSpaceOrTab(line[end - 1]))
         --end;
     return line.first(end);
 }
 
-QString processLines(const QString& text) {
-    QStringList lines = text.split(u'\n');
-    FenceTracker fences;
-    for (QString& line : lines) {
-        if (fences.isCode(line))
-            continue;
-        line = normalizeBullet(line);
-        line = normalizeNumberedMarker(line);
-        line = wrapStandaloneDomain(line);
-        const std::vector<LinkDetector::Link> links = LinkDetector::links(line);
-        line = autoLinkBareDomains(line, links);
+// The body being built: lines joined with "\n", and, when the expression for runs of line
+// feeds can be built, no run longer than two (what replacing every run of three or more with
+// two gives, since no step puts a line feed into a line).
+class Body {
+public:
+    Body(qsizetype expectedSize, bool shrinkBlankRuns)
+        : m_shrink(shrinkBlankRuns) {
+        m_text.reserve(expectedSize);
+    }
+
+    void appendLine(QStringView line) {
+        if (m_lines++ > 0 && !(m_shrink && m_text.endsWith(u"\n\n")))
+            m_text += u'\n';
+        m_text += line;
+    }
+
+    QString take() { return std::move(m_text); }
+
+private:
+    QString m_text;
+    qsizetype m_lines = 0;
+    bool m_shrink = false;
+};
+
+// The line rules for one line that leaves the setext step, in their order; fence lines and
+// fenced code stay as they are.
+class LineProcessor {
+public:
+    explicit LineProcessor(Body& body)
+        : m_body(body) {}
+
+    void process(QStringView line) {
+        if (m_fences.isCode(line)) {
+            m_body.appendLine(line);
+            return;
+        }
+        QString changed;
+        QStringView current = line;
+        const auto apply = [&](Step step) {
+            if (step) {
+                changed = std::move(*step);
+                current = changed;
+            }
+        };
+        apply(normalizeBullet(current));
+        apply(normalizeNumberedMarker(current));
+        apply(wrapStandaloneDomain(current));
+        const std::vector<LinkDetector::Link> links = LinkDetector::links(current);
+        apply(autoLinkBareDomains(current, links));
         // Linking domains makes no e-mail address: look again only when there was one.
         if (std::any_of(links.begin(), links.end(),
                         [](const LinkDetector::Link& link) { return link.scheme == u"mailto"; }))
-            line = autoLinkEmails(line);
-        line = unwrapIdenticalLabelLinks(line);
-        line = trimTrailingWhitespace(line);
+            apply(autoLinkEmails(current));
+        apply(unwrapIdenticalLabelLinks(current));
+        m_body.appendLine(trimTrailingWhitespace(current));
     }
-    return lines.join(u'\n');
+
+private:
+    Body& m_body;
+    FenceTracker m_fences;
+};
+
+// Setext headings, each line of the result going straight on to the line rules.
+void convertSetextHeadings(QStringView text, LineProcessor& next) {
+    FenceTracker fences;
+    bool lastOutputBlank = false;
+    const auto output = [&](QStringView line) {
+        lastOutputBlank = TextCharacters::isBlank(line);
+        next.process(line);
+    };
+    qsizetype start = 0;
+    qsizetype end = text.indexOf(u'\n');
+    const auto lineAt = [&](qsizetype from, qsizetype to) {
+        return text.sliced(from, (to < 0 ? text.size() : to) - from);
+    };
+    bool first = true;
+    while (true) {
+        const QStringView line = lineAt(start, end);
+        if (end < 0) {
+            fences.isCode(line);
+            output(line);
+            break;
+        }
+        const qsizetype nextStart = end + 1;
+        const qsizetype nextEnd = text.indexOf(u'\n', nextStart);
+        const QStringView following = lineAt(nextStart, nextEnd);
+        // Code keeps its lines: an underline in a fenced block is code, not a heading.
+        bool heading = false;
+        if (!fences.isCode(line) && !fenceMarker(following)) {
+            const QStringView trimmed = trimmedSpacesAndTabs(line);
+            const QStringView underline = trimmedSpacesAndTabs(following);
+            const auto underlined = [&](QChar c) {
+                return isMadeOnlyOf(underline, c) && TextCharacters::count(underline) >= 3;
+            };
+            if (!trimmed.isEmpty()) {
+                if (underlined(u'=')) {
+                    output(joined({u"# ", trimmed}));
+                    heading = true;
+                } else if (underlined(u'-') && (first || !lastOutputBlank)) {
+                    output(joined({u"## ", trimmed}));
+                    heading = true;
+                }
+            }
+        }
+        first = false;
+        if (!heading) {
+            output(line);
+            start = nextStart;
+            end = nextEnd;
+            continue;
+        }
+        // The underline is consumed with its heading.
+        if (nextEnd < 0)
+            break;
+        start = nextEnd + 1;
+        end = text.indexOf(u'\n', start);
+    }
+}
+
+// "\r\n" and then every other "\r" become "\n".
+QString normalizedLineEnds(const QString& text) {
+    if (!text.contains(u'\r'))
+        return text;
+    QString normalized;
+    normalized.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r') {
+            normalized += text[i];
+            continue;
+        }
+        normalized += u'\n';
+        if (i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+    }
+    return normalized;
 }
 
 } // namespace
 
 QString format(const QString& text) {
-    QString normalized = text;
-    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    normalized.replace(u'\r', u'\n');
+    const QString normalized = normalizedLineEnds(text);
 
     const QStringView trimmed = TextCharacters::trimmedAll(normalized);
     // A text that holds a fence of its own cannot be fenced whole: its first inner fence
@@ -302,12 +418,11 @@ QString format(const QString& text) {
                    QStringLiteral("\n```");
     }
 
-    const QString lines = processLines(convertSetextHeadings(normalized));
     static const MarkdownRegex::CachedExpression blankRuns(u"\n{3,}");
-    const QRegularExpression* runs = blankRuns.get();
-    if (!runs)
-        return lines;
-    return QString(lines).replace(*runs, QStringLiteral("\n\n"));
+    Body body(normalized.size() + normalized.size() / 4, blankRuns.get() != nullptr);
+    LineProcessor lines(body);
+    convertSetextHeadings(normalized, lines);
+    return body.take();
 }
 
 } // namespace MarkdownAutoFormat

@@ -163,4 +163,17 @@ qsizetype lengthOfFirst(QStringView text, qsizetype characters) {
     return start;
 }
 
+bool isWellFormed(QStringView text) {
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text[i];
+        if (!c.isSurrogate())
+            continue;
+        if (!c.isHighSurrogate() || i + 1 >= size || !text[i + 1].isLowSurrogate())
+            return false;
+        ++i;
+    }
+    return true;
+}
+
 } // namespace TextCharacters

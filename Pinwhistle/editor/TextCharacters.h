@@ -49,4 +49,8 @@ qsizetype codePointLength(QStringView text, qsizetype position);
 // The UTF-16 length of the first `characters` characters (all of the text when shorter).
 qsizetype lengthOfFirst(QStringView text, qsizetype characters);
 
+// Every surrogate is half of a pair. The regular expression engine finds nothing in a text
+// that is not: once a text is known to be well formed, its searches may skip that check.
+bool isWellFormed(QStringView text);
+
 } // namespace TextCharacters

@@ -94,6 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatRow{"five_blank_lines_become_one", "a\n\n\n\n\n\nb", "a\n\nb"},
         FormatRow{"blank_runs_shrink_inside_fences_too", "```\na\n\n\n\nb\n```",
                   "```\na\n\nb\n```"},
+        FormatRow{"blank_runs_shrink_beside_a_broken_character",
+                  QString::fromUtf16(u"a\n\n\n\nb \xD800"), QString::fromUtf16(u"a\n\nb \xD800")},
         FormatRow{"fenced_lines_are_untouched", "```\n• a  \nexample.com\n```",
                   "```\n• a  \nexample.com\n```"},
         FormatRow{"tilde_fence_closes_only_with_tildes", "~~~\n```\n• a\n~~~\n• b",
