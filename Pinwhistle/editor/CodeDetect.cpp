@@ -3,6 +3,10 @@
 #include "editor/MarkdownRegex.h"
 #include "editor/TextCharacters.h"
 
+#include <array>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 
 namespace CodeDetect {
@@ -20,14 +24,6 @@ bool startsWithAny(QStringView text, std::initializer_list<QStringView> prefixes
     return false;
 }
 
-bool containsAny(QStringView text, std::initializer_list<QStringView> parts) {
-    for (QStringView part : parts) {
-        if (text.contains(part))
-            return true;
-    }
-    return false;
-}
-
 QStringView firstCharacters(QStringView text, qsizetype count) {
     return text.first(TextCharacters::lengthOfFirst(text, count));
 }
@@ -39,8 +35,197 @@ bool hasQuotedKey(QStringView text) {
     return key && key->match(text).hasMatch();
 }
 
+// Which of the substrings the rules test a text contains, found in one pass.
+struct Signals {
+    bool useStd = false;            // "use std::"
+    bool cppMarker = false;         // "#include <iostream>", "<vector>", "<string>", "std::"
+    bool usingNamespaceStd = false; // "using namespace std"
+    bool func = false;              // "func "
+    bool importParen = false;       // "import ("
+    bool funcMain = false;          // "func main()"
+    bool colonEquals = false;       // ":="
+    bool arrow = false;             // " -> "
+    bool fmtPrint = false;          // "fmt.Println", "fmt.Printf", "fmt.Sprintf"
+    bool fnMain = false;            // "fn main()"
+    bool fn = false;                // "fn "
+    bool rustMarker = false;        // "println!(", "eprintln!(", "let mut "
+    bool impl = false;              // "impl "
+    bool swiftImport = false;       // "import Foundation", "SwiftUI", "UIKit", "AppKit"
+    bool openBrace = false;         // "{"
+    bool colon = false;             // ":"
+    bool spacedImport = false;      // " import "
+    bool lineDefOrFrom = false;     // "\ndef ", "\nfrom "
+    bool semicolon = false;         // ";"
+    bool scriptMarker = false;      // "function ", "const ", "let ", "var ", "=> {", "() =>"
+    bool javaMarker = false;        // "public class ", "public static ", "private class "
+    bool closingTag = false;        // "</"
+    bool greaterThan = false;       // ">"
+    bool yamlBreaker = false;       // "{", "}", ";", "(", ")"
+    // For the generic rule: the symbols of code and the sentence breaks (". ") of prose, each
+    // ending at a character boundary.
+    qsizetype symbols = 0;
+    qsizetype sentenceBreaks = 0;
+
+    static Signals of(QStringView t);
+};
+
+// The pairs of ASCII characters that begin one of the longer substrings: most places of a text
+// begin none, so the scan moves on after one table look-up.
+const std::bitset<128 * 128>& substringStarts() {
+    static const std::bitset<128 * 128> starts = [] {
+        std::bitset<128 * 128> set;
+        for (const char* pair : {":=", " -", " i", "\nd", "\nf", "()", "=>", "</", "#i", "us",
+                                 "st", "fu", "fm", "fn",  "im",  "pr", "pu", "le", "co", "va"})
+            set.set(std::size_t(pair[0]) * 128 + std::size_t(pair[1]));
+        return set;
+    }();
+    return starts;
+}
+
+enum CharacterMark : std::uint8_t {
+    Colon = 1,
+    OpenBrace = 2,
+    Semicolon = 4,
+    GreaterThan = 8,
+    YAMLBreaker = 16, // "{", "}", ";", "(", ")"
+    Symbol = 32,      // the characters of code that the generic rule counts
+    Dot = 64,
+};
+
+const std::array<std::uint8_t, 128>& characterMarks() {
+    static const std::array<std::uint8_t, 128> marks = [] {
+        std::array<std::uint8_t, 128> table{};
+        table[':'] = Colon;
+        table['{'] = OpenBrace | YAMLBreaker | Symbol;
+        table['}'] = YAMLBreaker | Symbol;
+        table['('] = YAMLBreaker | Symbol;
+        table[')'] = YAMLBreaker | Symbol;
+        table[';'] = Semicolon | YAMLBreaker | Symbol;
+        table['>'] = GreaterThan | Symbol;
+        for (char c : {'=', '[', ']', '<'})
+            table[std::size_t(c)] = Symbol;
+        table['.'] = Dot;
+        return table;
+    }();
+    return marks;
+}
+
+Signals Signals::of(QStringView t) {
+    Signals s;
+    const qsizetype size = t.size();
+    const QChar* text = t.data();
+    // Whether `part` stands at `i`, whose first two characters the caller has matched.
+    const auto at = [&]<std::size_t n>(qsizetype i, const char16_t(&part)[n]) {
+        constexpr qsizetype length = qsizetype(n) - 1;
+        if (i + length > size)
+            return false;
+        for (qsizetype k = 2; k < length; ++k) {
+            if (text[i + k].unicode() != part[k])
+                return false;
+        }
+        return true;
+    };
+    const std::bitset<128 * 128>& starts = substringStarts();
+    const std::array<std::uint8_t, 128>& marks = characterMarks();
+    std::uint8_t seen = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        const std::uint8_t mark = c < 128 ? marks[c] : 0;
+        if (mark) {
+            seen |= mark;
+            if ((mark & Symbol) && TextCharacters::isBoundary(t, i + 1))
+                ++s.symbols;
+            if (c == u'.' && i + 1 < size && text[i + 1] == u' ' &&
+                TextCharacters::isBoundary(t, i + 2))
+                ++s.sentenceBreaks;
+        }
+        if (i + 1 >= size)
+            break;
+        const char16_t next = text[i + 1].unicode();
+        if (c >= 128 || next >= 128 || !starts.test(std::size_t(c) * 128 + next))
+            continue;
+        switch (c) {
+        case u':':
+            s.colonEquals = true;
+            break;
+        case u' ':
+            s.arrow = s.arrow || at(i, u" -> ");
+            s.spacedImport = s.spacedImport || at(i, u" import ");
+            break;
+        case u'\n':
+            s.lineDefOrFrom = s.lineDefOrFrom || at(i, u"\ndef ") || at(i, u"\nfrom ");
+            break;
+        case u'(':
+            s.scriptMarker = s.scriptMarker || at(i, u"() =>");
+            break;
+        case u'=':
+            s.scriptMarker = s.scriptMarker || at(i, u"=> {");
+            break;
+        case u'<':
+            s.closingTag = true;
+            break;
+        case u'#':
+            s.cppMarker = s.cppMarker || at(i, u"#include <iostream>") ||
+                          at(i, u"#include <vector>") || at(i, u"#include <string>");
+            break;
+        case u'u':
+            s.useStd = s.useStd || at(i, u"use std::");
+            s.usingNamespaceStd = s.usingNamespaceStd || at(i, u"using namespace std");
+            break;
+        case u's':
+            s.cppMarker = s.cppMarker || at(i, u"std::");
+            break;
+        case u'f':
+            if (at(i, u"func ")) {
+                s.func = true;
+                s.funcMain = s.funcMain || at(i, u"func main()");
+            }
+            s.fmtPrint = s.fmtPrint || at(i, u"fmt.Println") || at(i, u"fmt.Printf") ||
+                         at(i, u"fmt.Sprintf");
+            if (at(i, u"fn ")) {
+                s.fn = true;
+                s.fnMain = s.fnMain || at(i, u"fn main()");
+            }
+            s.scriptMarker = s.scriptMarker || at(i, u"function ");
+            break;
+        case u'i':
+            s.importParen = s.importParen || at(i, u"import (");
+            s.impl = s.impl || at(i, u"impl ");
+            s.swiftImport = s.swiftImport || at(i, u"import Foundation") ||
+                            at(i, u"import SwiftUI") || at(i, u"import UIKit") ||
+                            at(i, u"import AppKit");
+            break;
+        case u'p':
+            s.rustMarker = s.rustMarker || at(i, u"println!(");
+            s.javaMarker = s.javaMarker || at(i, u"public class ") || at(i, u"public static ") ||
+                           at(i, u"private class ");
+            break;
+        case u'l':
+            if (at(i, u"let ")) {
+                s.scriptMarker = true;
+                s.rustMarker = s.rustMarker || at(i, u"let mut ");
+            }
+            break;
+        case u'c':
+            s.scriptMarker = s.scriptMarker || at(i, u"const ");
+            break;
+        case u'v':
+            s.scriptMarker = s.scriptMarker || at(i, u"var ");
+            break;
+        default:
+            break;
+        }
+    }
+    s.colon = seen & Colon;
+    s.openBrace = seen & OpenBrace;
+    s.semicolon = seen & Semicolon;
+    s.greaterThan = seen & GreaterThan;
+    s.yamlBreaker = seen & YAMLBreaker;
+    return s;
+}
+
 // key: value on the first line, and none of the characters of code anywhere.
-bool isYAMLLike(QStringView text) {
+bool isYAMLLike(QStringView text, const Signals& s) {
     static const MarkdownRegex::CachedExpression expression(uR"(^[A-Za-z_][A-Za-z0-9_-]*:\s+\S)");
     const QRegularExpression* keyValue = expression.get();
     if (!keyValue)
@@ -50,10 +235,26 @@ bool isYAMLLike(QStringView text) {
         ++end;
     if (!keyValue->match(text.first(end)).hasMatch())
         return false;
-    return !containsAny(text, {u"{", u"}", u";", u"(", u")"});
+    return !s.yamlBreaker;
 }
 
-std::optional<Detection> sniffLanguage(QStringView t) {
+// The substring rules scan the text once, when the first of them is tried.
+class LazySignals {
+public:
+    explicit LazySignals(QStringView text)
+        : m_text(text) {}
+    const Signals& get() {
+        if (!m_signals)
+            m_signals = Signals::of(m_text);
+        return *m_signals;
+    }
+
+private:
+    QStringView m_text;
+    std::optional<Signals> m_signals;
+};
+
+std::optional<Detection> sniffLanguage(QStringView t, LazySignals& scan) {
     const auto is = [](const char* tag, const char* title) {
         return Detection{QString::fromLatin1(tag), QString::fromLatin1(title)};
     };
@@ -64,84 +265,52 @@ std::optional<Detection> sniffLanguage(QStringView t) {
     // The prefixes are ASCII, so the first characters decide.
     if (startsWithAny(firstCharacters(t, 20).toString().toLower(), {u"<!doctype html", u"<html"}))
         return is("html", "HTML snippet");
-    if (startsWith(t, u"<") && t.contains(u"</") && t.contains(u">"))
+    const Signals& s = scan.get();
+    if (startsWith(t, u"<") && s.closingTag && s.greaterThan)
         return is("xml", "XML snippet");
     if (startsWithAny(t, {u"#!/", u"#! /"}))
         return is("sh", "Shell script");
-    if (t.contains(u"use std::"))
+    if (s.useStd)
         return is("rust", "Rust snippet");
-    if (containsAny(t,
-                    {u"#include <iostream>", u"#include <vector>", u"#include <string>", u"std::"}))
+    if (s.cppMarker)
         return is("cpp", "C++ snippet");
-    if (t.contains(u"using namespace std"))
+    if (s.usingNamespaceStd)
         return is("cpp", "C++ snippet");
-    if (startsWith(t, u"package ") && containsAny(t, {u"func ", u"import ("}))
+    if (startsWith(t, u"package ") && (s.func || s.importParen))
         return is("go", "Go snippet");
-    if ((t.contains(u"func main()") && t.contains(u":=") && !t.contains(u" -> ")) ||
-        containsAny(t, {u"fmt.Println", u"fmt.Printf", u"fmt.Sprintf"}))
+    if ((s.funcMain && s.colonEquals && !s.arrow) || s.fmtPrint)
         return is("go", "Go snippet");
-    if (t.contains(u"fn main()") ||
-        (t.contains(u"fn ") && t.contains(u" -> ") && !t.contains(u"func ")))
+    if (s.fnMain || (s.fn && s.arrow && !s.func))
         return is("rust", "Rust snippet");
-    if (containsAny(t, {u"println!(", u"eprintln!(", u"let mut "}) ||
-        (t.contains(u"impl ") && t.contains(u"fn ")))
+    if (s.rustMarker || (s.impl && s.fn))
         return is("rust", "Rust snippet");
-    if (containsAny(t,
-                    {u"import Foundation", u"import SwiftUI", u"import UIKit", u"import AppKit"}) ||
-        (t.contains(u"func ") && (t.contains(u" -> ") || t.contains(u"{"))))
+    if (s.swiftImport || (s.func && (s.arrow || s.openBrace)))
         return is("swift", "Swift snippet");
-    if ((startsWith(t, u"def ") && t.contains(u":")) ||
-        (startsWith(t, u"from ") && t.contains(u" import ")) ||
-        (startsWith(t, u"import ") && containsAny(t, {u"\ndef ", u"\nfrom ", u" import "})))
+    if ((startsWith(t, u"def ") && s.colon) || (startsWith(t, u"from ") && s.spacedImport) ||
+        (startsWith(t, u"import ") && (s.lineDefOrFrom || s.spacedImport)))
         return is("python", "Python snippet");
-    if (containsAny(t, {u"{", u";"}) &&
-        containsAny(t, {u"function ", u"const ", u"let ", u"var ", u"=> {", u"() =>"}))
+    if ((s.openBrace || s.semicolon) && s.scriptMarker)
         return is("javascript", "JavaScript snippet");
     if (startsWith(t, u"#include"))
         return is("c", "C snippet");
-    if (containsAny(t, {u"public class ", u"public static ", u"private class "}))
+    if (s.javaMarker)
         return is("java", "Java snippet");
     if (startsWithAny(firstCharacters(t, 20).toString().toUpper(),
                       {u"SELECT ", u"INSERT ", u"UPDATE ", u"DELETE ", u"CREATE TABLE"}))
         return is("sql", "SQL snippet");
-    if (isYAMLLike(t))
+    if (isYAMLLike(t, s))
         return is("yaml", "YAML snippet");
     return std::nullopt;
 }
 
 // Enough brackets, semicolons and operators for code, unless the text also has the sentence
 // breaks of prose and only a few symbols.
-bool looksLikeGenericCode(QStringView t) {
+bool looksLikeGenericCode(QStringView t, const Signals& s) {
     const qsizetype characters = TextCharacters::count(t);
     if (characters < 40)
         return false;
-    qsizetype symbols = 0;
-    qsizetype sentenceBreaks = 0;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        switch (t[i].unicode()) {
-        case u'{':
-        case u'}':
-        case u'(':
-        case u')':
-        case u';':
-        case u'=':
-        case u'[':
-        case u']':
-        case u'<':
-        case u'>':
-            if (TextCharacters::isBoundary(t, i + 1))
-                ++symbols;
-            break;
-        case u'.':
-            if (i + 1 < t.size() && t[i + 1] == u' ' && TextCharacters::isBoundary(t, i + 2))
-                ++sentenceBreaks;
-            break;
-        default:
-            break;
-        }
-    }
-    const double ratio = double(symbols) / double(characters);
-    return ratio >= 0.08 && !(ratio < 0.12 && sentenceBreaks >= 2);
+    const double ratio = double(s.symbols) / double(characters);
+    return ratio >= 0.08 && !(ratio < 0.12 && s.sentenceBreaks >= 2);
 }
 
 } // namespace
@@ -151,9 +320,10 @@ std::optional<Detection> detect(const QString& text) {
     const bool oneCharacterAtMost = TextCharacters::lengthOfFirst(trimmed, 1) == trimmed.size();
     if (oneCharacterAtMost || trimmed.startsWith(u"```") || trimmed.startsWith(u"~~~"))
         return std::nullopt;
-    if (std::optional<Detection> language = sniffLanguage(trimmed))
+    LazySignals scan(trimmed);
+    if (std::optional<Detection> language = sniffLanguage(trimmed, scan))
         return language;
-    if (looksLikeGenericCode(trimmed))
+    if (looksLikeGenericCode(trimmed, scan.get()))
         return Detection{QStringLiteral("code"), QStringLiteral("Code snippet")};
     return std::nullopt;
 }

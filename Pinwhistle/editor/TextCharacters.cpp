@@ -7,14 +7,22 @@
 namespace TextCharacters {
 namespace {
 
+bool isSimpleBeyondASCII(QChar c);
+
 // A unit that can never join the unit before or after it into one character when that unit is
 // simple too: so two adjacent simple units always have a boundary between them. Not simple:
 // CR (of CR LF), surrogates (emoji, regional indicators), marks and the other extending or
 // spacing characters, format characters (ZWJ, prepended marks), Hangul syllables and jamo.
-bool isSimple(QChar c) {
+
+inline bool isSimple(QChar c) {
     const char16_t u = c.unicode();
     if (u < 0x80)
         return (u >= 0x20 && u < 0x7F) || u == u'\t' || u == u'\n';
+    return isSimpleBeyondASCII(c);
+}
+
+bool isSimpleBeyondASCII(QChar c) {
+    const char16_t u = c.unicode();
     if (c.isSurrogate() || c.isMark())
         return false;
     if ((u >= 0x1100 && u <= 0x11FF) || (u >= 0xA960 && u <= 0xA97F) ||
