@@ -114,12 +114,12 @@ Signals Signals::of(QStringView t) {
     Signals s;
     const qsizetype size = t.size();
     const QChar* text = t.data();
-    // Whether `part` stands at `i`, whose first two characters the caller has matched.
+    // Whether `part` stands at `i`, whose first character the caller has matched.
     const auto at = [&]<std::size_t n>(qsizetype i, const char16_t(&part)[n]) {
         constexpr qsizetype length = qsizetype(n) - 1;
         if (i + length > size)
             return false;
-        for (qsizetype k = 2; k < length; ++k) {
+        for (qsizetype k = 1; k < length; ++k) {
             if (text[i + k].unicode() != part[k])
                 return false;
         }

@@ -91,16 +91,50 @@ const QRegularExpression* labelledLink() {
     return expression.get();
 }
 
-// Every match of the labelled-link expression in a line, in order.
-std::vector<QRegularExpressionMatch> labelledLinks(QStringView line) {
-    std::vector<QRegularExpressionMatch> matches;
-    const QRegularExpression* expression = labelledLink();
-    if (!expression || !line.contains(u"]("))
-        return matches;
-    QRegularExpressionMatchIterator it = expression->globalMatch(line);
-    while (it.hasNext())
-        matches.push_back(it.next());
-    return matches;
+// A Markdown link with a one-line label and target: "[label](target)".
+struct LabelledLink {
+    TextRange range;
+    QStringView label;
+    QStringView target;
+};
+
+// The matches of the labelled-link expression in a line, in order, found by a scan: from each
+// "[", the label runs to the first "]" and the target from the "(" right after it to the first
+// ")", neither empty nor crossing a line feed. Where the expression cannot be built, or would
+// not search the line (a broken surrogate pair), there are none.
+std::vector<LabelledLink> labelledLinks(QStringView line) {
+    std::vector<LabelledLink> links;
+    if (!labelledLink() || !line.contains(u"](") || !TextCharacters::isWellFormed(line))
+        return links;
+    const qsizetype size = line.size();
+    const auto runTo = [&](qsizetype from, QChar end) {
+        while (from < size && line[from] != end && line[from] != u'\n')
+            ++from;
+        return from;
+    };
+    qsizetype open = line.indexOf(u'[');
+    while (open >= 0) {
+        const qsizetype close = runTo(open + 1, u']');
+        if (close >= size || line[close] != u']')
+            break; // no later "[" finds a "]" either
+        if (close == open + 1 || close + 1 >= size || line[close + 1] != u'(') {
+            // A later "[" before this "]" stops at the same "]".
+            open = line.indexOf(u'[', close == open + 1 ? open + 1 : close + 1);
+            continue;
+        }
+        const qsizetype end = runTo(close + 2, u')');
+        if (end >= size || line[end] != u')')
+            break; // every later target runs to the same place
+        if (end == close + 2) {
+            open = line.indexOf(u'[', open + 1);
+            continue;
+        }
+        links.push_back(LabelledLink{TextRange{open, end + 1 - open},
+                                     line.sliced(open + 1, close - open - 1),
+                                     line.sliced(close + 2, end - close - 2)});
+        open = line.indexOf(u'[', end + 1);
+    }
+    return links;
 }
 
 // Each step gives the changed line, or none when it leaves the line as it is.
@@ -202,8 +236,8 @@ Step autoLink(QStringView line, const std::vector<LinkDetector::Link>& links, De
     Backticks backticks(line);
     // The ranges of the Markdown links of the line: nothing inside one is linked again.
     std::vector<TextRange> markdownLinks;
-    for (const QRegularExpressionMatch& m : labelledLinks(line))
-        markdownLinks.push_back(TextRange{m.capturedStart(), m.capturedLength()});
+    for (const LabelledLink& link : labelledLinks(line))
+        markdownLinks.push_back(link.range);
     Step result;
     for (auto it = links.rbegin(); it != links.rend(); ++it) {
         const QStringView text = line.sliced(it->range.location, it->range.length);
@@ -243,19 +277,19 @@ Step autoLinkEmails(QStringView line) {
 }
 
 Step unwrapIdenticalLabelLinks(QStringView line) {
-    const std::vector<QRegularExpressionMatch> matches = labelledLinks(line);
-    if (matches.empty())
+    const std::vector<LabelledLink> links = labelledLinks(line);
+    if (links.empty())
         return std::nullopt;
     Backticks backticks(line);
     Step result;
-    for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
-        const QStringView label = trimmedSpacesAndTabs(it->capturedView(1));
-        const QStringView target = trimmedSpacesAndTabs(it->capturedView(2));
-        if (label.isEmpty() || label != target || backticks.inside(it->capturedStart()))
+    for (auto it = links.rbegin(); it != links.rend(); ++it) {
+        const QStringView label = trimmedSpacesAndTabs(it->label);
+        const QStringView target = trimmedSpacesAndTabs(it->target);
+        if (label.isEmpty() || label != target || backticks.inside(it->range.location))
             continue;
         if (!result)
             result = line.toString();
-        result->replace(it->capturedStart(), it->capturedLength(), label.toString());
+        result->replace(it->range.location, it->range.length, label.toString());
     }
     return result;
 }

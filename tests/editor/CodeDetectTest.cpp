@@ -52,6 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         DetectRow{"swift_func_arrow", "func add(a: Int) -> Int { a }", "swift"},
         DetectRow{"rust_let_mut", "let mut x = 5", "rust"},
         DetectRow{"rust_impl_fn", "impl Foo { fn bar() }", "rust"},
+        DetectRow{"impl_beside_a_word_like_fn_is_not_rust", "impl fm x fu y", ""},
         DetectRow{"swift_import", "import SwiftUI\nstruct A {}", "swift"},
         DetectRow{"python_def", "def f(x):\n    return x", "python"},
         DetectRow{"python_from_import", "from os import path", "python"},
