@@ -20,10 +20,15 @@ using TextCharacters::trimmedSpacesAndTabs;
 
 // The character of the three that open a fence ("```" or "~~~"), 0 for any other line.
 char16_t fenceMarker(QStringView line) {
-    const QStringView trimmed = trimmedSpacesAndTabs(line);
-    if (trimmed.startsWith(u"```") || trimmed.startsWith(u"~~~"))
-        return trimmed.front().unicode();
-    return 0;
+    qsizetype i = 0;
+    while (i < line.size() && TextCharacters::isSpaceOrTab(line[i]))
+        ++i;
+    if (i + 3 > line.size())
+        return 0;
+    const char16_t c = line[i].unicode();
+    if ((c != u'`' && c != u'~') || line[i + 1] != c || line[i + 2] != c)
+        return 0;
+    return c;
 }
 
 // Which lines are fence lines or fenced code: a fence closes only with its own marker.
@@ -91,6 +96,16 @@ const QRegularExpression* labelledLink() {
     return expression.get();
 }
 
+// Whether the line holds "](", the middle of every Markdown link.
+bool holdsLinkMiddle(QStringView line) {
+    for (qsizetype i = line.indexOf(u']'); i >= 0 && i + 1 < line.size();
+         i = line.indexOf(u']', i + 1)) {
+        if (line[i + 1] == u'(')
+            return true;
+    }
+    return false;
+}
+
 // A Markdown link with a one-line label and target: "[label](target)".
 struct LabelledLink {
     TextRange range;
@@ -104,7 +119,7 @@ struct LabelledLink {
 // not search the line (a broken surrogate pair), there are none.
 std::vector<LabelledLink> labelledLinks(QStringView line) {
     std::vector<LabelledLink> links;
-    if (!labelledLink() || !line.contains(u"](") || !TextCharacters::isWellFormed(line))
+    if (!labelledLink() || !holdsLinkMiddle(line) || !TextCharacters::isWellFormed(line))
         return links;
     const qsizetype size = line.size();
     const auto runTo = [&](qsizetype from, QChar end) {
@@ -140,10 +155,25 @@ std::vector<LabelledLink> labelledLinks(QStringView line) {
 // Each step gives the changed line, or none when it leaves the line as it is.
 using Step = std::optional<QString>;
 
+bool isBullet(QChar c) {
+    switch (c.unicode()) {
+    case u'•':
+    case u'·':
+    case u'–':
+    case u'—':
+    case u'*':
+    case u'●':
+    case u'○':
+    case u'◦':
+        return true;
+    default:
+        return false;
+    }
+}
+
 Step normalizeBullet(QStringView line) {
-    static const QStringView bullets = u"•·–—*●○◦";
     const qsizetype lead = leadingSpacesAndTabs(line).size();
-    if (lead + 1 >= line.size() || !bullets.contains(line[lead]) || !line[lead + 1].isSpace() ||
+    if (lead + 1 >= line.size() || !isBullet(line[lead]) || !line[lead + 1].isSpace() ||
         !TextCharacters::isBoundary(line, lead + 1))
         return std::nullopt;
     qsizetype rest = lead + 1;
@@ -183,19 +213,20 @@ bool isFileExtension(const QString& extension) {
 
 Step wrapStandaloneDomain(QStringView line) {
     const QStringView trimmed = trimmedSpacesAndTabs(line);
-    if (trimmed.isEmpty() || trimmed.startsWith(u'[') || trimmed.startsWith(u'<') ||
-        trimmed.startsWith(u'#') || trimmed.startsWith(u"- ") || trimmed.startsWith(u"* ") ||
-        trimmed.startsWith(u"> ") || trimmed.startsWith(u"http://", Qt::CaseInsensitive) ||
-        trimmed.startsWith(u"https://", Qt::CaseInsensitive))
+    if (trimmed.isEmpty())
         return std::nullopt;
     bool hasDot = false;
     for (qsizetype i = 0; i < trimmed.size(); ++i) {
         const QChar c = trimmed[i];
-        if (c == u' ' || c == u'@' || (c == u']' && trimmed.sliced(i).startsWith(u"](")))
+        if (c == u' ' || c == u'@' ||
+            (c == u']' && i + 1 < trimmed.size() && trimmed[i + 1] == u'('))
             return std::nullopt;
         hasDot = hasDot || c == u'.';
     }
-    if (!hasDot)
+    if (!hasDot || trimmed.startsWith(u'[') || trimmed.startsWith(u'<') ||
+        trimmed.startsWith(u'#') || trimmed.startsWith(u"- ") || trimmed.startsWith(u"* ") ||
+        trimmed.startsWith(u"> ") || trimmed.startsWith(u"http://", Qt::CaseInsensitive) ||
+        trimmed.startsWith(u"https://", Qt::CaseInsensitive))
         return std::nullopt;
 
     static const MarkdownRegex::CachedExpression expression(
