@@ -4,7 +4,6 @@
 #include "editor/TextCharacters.h"
 
 #include <array>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -71,12 +70,12 @@ struct Signals {
 
 // The pairs of ASCII characters that begin one of the longer substrings: most places of a text
 // begin none, so the scan moves on after one table look-up.
-const std::bitset<128 * 128>& substringStarts() {
-    static const std::bitset<128 * 128> starts = [] {
-        std::bitset<128 * 128> set;
+const std::array<std::uint8_t, 128 * 128>& substringStarts() {
+    static const std::array<std::uint8_t, 128 * 128> starts = [] {
+        std::array<std::uint8_t, 128 * 128> set{};
         for (const char* pair : {":=", " -", " i", "\nd", "\nf", "()", "=>", "</", "#i", "us",
                                  "st", "fu", "fm", "fn",  "im",  "pr", "pu", "le", "co", "va"})
-            set.set(std::size_t(pair[0]) * 128 + std::size_t(pair[1]));
+            set[std::size_t(pair[0]) * 128 + std::size_t(pair[1])] = 1;
         return set;
     }();
     return starts;
@@ -125,7 +124,7 @@ Signals Signals::of(QStringView t) {
         }
         return true;
     };
-    const std::bitset<128 * 128>& starts = substringStarts();
+    const std::array<std::uint8_t, 128 * 128>& starts = substringStarts();
     const std::array<std::uint8_t, 128>& marks = characterMarks();
     std::uint8_t seen = 0;
     for (qsizetype i = 0; i < size; ++i) {
@@ -142,7 +141,7 @@ Signals Signals::of(QStringView t) {
         if (i + 1 >= size)
             break;
         const char16_t next = text[i + 1].unicode();
-        if (c >= 128 || next >= 128 || !starts.test(std::size_t(c) * 128 + next))
+        if (c >= 128 || next >= 128 || !starts[std::size_t(c) * 128 + next])
             continue;
         switch (c) {
         case u':':

@@ -4,6 +4,7 @@
 #include "editor/TextCharacters.h"
 
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -42,28 +43,51 @@ const QSet<QString>& genericTopLevelDomains() {
 }
 
 // File-name extensions that are also country codes: "notes.md" and "main.rs" are files.
-const QSet<QString>& fileExtensions() {
-    static const QSet<QString> names = {
-        QStringLiteral("md"), QStringLiteral("js"), QStringLiteral("py"), QStringLiteral("rb"),
-        QStringLiteral("go"), QStringLiteral("rs"), QStringLiteral("kt"), QStringLiteral("sh"),
-        QStringLiteral("gz"), QStringLiteral("cs"), QStringLiteral("pl"), QStringLiteral("ts"),
-        QStringLiteral("mm"),
-    };
-    return names;
+bool isFileExtension(QStringView lower) {
+    for (QStringView name : {u"md", u"js", u"py", u"rb", u"go", u"rs", u"kt", u"sh", u"gz", u"cs",
+                             u"pl", u"ts", u"mm"}) {
+        if (lower == name)
+            return true;
+    }
+    return false;
 }
 
-bool isTopLevelDomain(const QString& label, bool hasWww) {
-    const QString lower = label.toLower();
+// The label is ASCII letters.
+bool isTopLevelDomain(QStringView label, bool hasWww) {
+    QVarLengthArray<char16_t, 64> buffer;
+    for (QChar c : label)
+        buffer.append(c.toLower().unicode());
+    const QStringView lower(buffer.data(), buffer.size());
     if (lower.size() == 2)
-        return hasWww || !fileExtensions().contains(lower);
-    return genericTopLevelDomains().contains(lower);
+        return hasWww || !isFileExtension(lower);
+    // A lookup key over the buffer, without a copy.
+    const QString key =
+        QString::fromRawData(reinterpret_cast<const QChar*>(buffer.data()), buffer.size());
+    return genericTopLevelDomains().contains(key);
+}
+
+bool isSentencePunctuation(QChar c) {
+    switch (c.unicode()) {
+    case u'.':
+    case u',':
+    case u';':
+    case u':':
+    case u'!':
+    case u'?':
+    case u'\'':
+    case u'"':
+    case u'*':
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Sentence punctuation and unbalanced closers come off the end of a match.
 qsizetype trimmedEnd(QStringView text, qsizetype start, qsizetype end) {
     while (end > start) {
         const QChar last = text[end - 1];
-        if (QStringView(u".,;:!?'\"*").contains(last)) {
+        if (isSentencePunctuation(last)) {
             --end;
             continue;
         }
@@ -295,8 +319,18 @@ private:
         return from;
     }
 
+    // `prefix` is ASCII, in lower case where `cs` ignores case.
     bool hasPrefixAt(qsizetype p, QStringView prefix, Qt::CaseSensitivity cs) const {
-        return m_line.sliced(p).startsWith(prefix, cs);
+        if (p + prefix.size() > m_size)
+            return false;
+        for (qsizetype k = 0; k < prefix.size(); ++k) {
+            char16_t u = m_line[p + k].unicode();
+            if (cs == Qt::CaseInsensitive && u >= u'A' && u <= u'Z')
+                u = char16_t(u - u'A' + u'a');
+            if (u != prefix[k].unicode())
+                return false;
+        }
+        return true;
     }
 
     // Labels followed by dots from `from`, at least one, then a top-level domain of letters
@@ -462,11 +496,11 @@ std::vector<Link> links(QStringView line) {
             break;
         }
         case AddressMatch::Kind::Email:
-            if (isTopLevelDomain(m.topLevelDomain.toString(), true))
+            if (isTopLevelDomain(m.topLevelDomain, true))
                 add(m.start, m.end, QStringLiteral("mailto"));
             break;
         case AddressMatch::Kind::Domain:
-            if (isTopLevelDomain(m.topLevelDomain.toString(), m.hasWww))
+            if (isTopLevelDomain(m.topLevelDomain, m.hasWww))
                 add(m.start, m.end, QStringLiteral("http"));
             break;
         case AddressMatch::Kind::None:
@@ -480,8 +514,11 @@ std::vector<Link> links(QStringView line) {
     // of one search of the expression over the whole line.
     const qsizetype size = line.size();
     const auto nextTrigger = [&](qsizetype from) {
-        while (from < size && !isTrigger(line, from))
-            ++from;
+        for (; from < size; ++from) {
+            const char16_t c = line[from].unicode();
+            if ((c == u'@' || c == u':' || c == u'.') && isTrigger(line, from))
+                break;
+        }
         return from;
     };
     qsizetype trigger = nextTrigger(0);

@@ -98,9 +98,8 @@ const QRegularExpression* labelledLink() {
 
 // Whether the line holds "](", the middle of every Markdown link.
 bool holdsLinkMiddle(QStringView line) {
-    for (qsizetype i = line.indexOf(u']'); i >= 0 && i + 1 < line.size();
-         i = line.indexOf(u']', i + 1)) {
-        if (line[i + 1] == u'(')
+    for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+        if (line[i] == u']' && line[i + 1] == u'(')
             return true;
     }
     return false;
@@ -247,64 +246,105 @@ Step wrapStandaloneDomain(QStringView line) {
 
 // The exclusions both link steps share: "<" or "[" right before, the target of a Markdown link
 // ("](" before), inline code, and any place inside a Markdown link.
-bool isExcluded(QStringView line, const TextRange& range, Backticks& backticks,
-                const std::vector<TextRange>& links) {
-    const qsizetype start = range.location;
-    if (start >= 1 && (line[start - 1] == u'<' || line[start - 1] == u'['))
-        return true;
-    if (start >= 2 && line[start - 1] == u'(' && line[start - 2] == u']')
-        return true;
-    if (backticks.inside(start))
-        return true;
-    return std::any_of(links.begin(), links.end(),
-                       [&](const TextRange& link) { return link.intersectionLength(range) > 0; });
-}
+class Exclusions {
+public:
+    explicit Exclusions(QStringView line)
+        : m_line(line)
+        , m_backticks(line) {}
 
-template<typename Decide>
-Step autoLink(QStringView line, const std::vector<LinkDetector::Link>& links, Decide decide) {
-    if (links.empty())
-        return std::nullopt;
-    Backticks backticks(line);
-    // The ranges of the Markdown links of the line: nothing inside one is linked again.
-    std::vector<TextRange> markdownLinks;
-    for (const LabelledLink& link : labelledLinks(line))
-        markdownLinks.push_back(link.range);
-    Step result;
-    for (auto it = links.rbegin(); it != links.rend(); ++it) {
-        const QStringView text = line.sliced(it->range.location, it->range.length);
-        const std::optional<QString> target = decide(*it, text);
-        if (!target || isExcluded(line, it->range, backticks, markdownLinks))
-            continue;
-        if (!result)
-            result = line.toString();
-        result->replace(it->range.location, it->range.length,
-                        joined({u"[", text, u"](", *target, u")"}));
+    bool excludes(const TextRange& range) {
+        const qsizetype start = range.location;
+        if (start >= 1 && (m_line[start - 1] == u'<' || m_line[start - 1] == u'['))
+            return true;
+        if (start >= 2 && m_line[start - 1] == u'(' && m_line[start - 2] == u']')
+            return true;
+        if (m_backticks.inside(start))
+            return true;
+        if (!m_markdownLinks) {
+            m_markdownLinks.emplace();
+            for (const LabelledLink& link : labelledLinks(m_line))
+                m_markdownLinks->push_back(link.range);
+        }
+        return std::any_of(
+            m_markdownLinks->begin(), m_markdownLinks->end(),
+            [&](const TextRange& link) { return link.intersectionLength(range) > 0; });
     }
+
+private:
+    QStringView m_line;
+    Backticks m_backticks;
+    std::optional<std::vector<TextRange>> m_markdownLinks; // found on the first question
+};
+
+// The line with some of its parts replaced; each replacement is given its range and its parts,
+// the ranges in text order and apart.
+struct Replacement {
+    TextRange range;
+    std::vector<QStringView> parts;
+};
+
+QString replaced(QStringView line, const std::vector<Replacement>& replacements) {
+    qsizetype size = line.size();
+    for (const Replacement& r : replacements) {
+        size -= r.range.length;
+        for (QStringView part : r.parts)
+            size += part.size();
+    }
+    QString result;
+    result.reserve(size);
+    qsizetype position = 0;
+    for (const Replacement& r : replacements) {
+        result += line.sliced(position, r.range.location - position);
+        for (QStringView part : r.parts)
+            result += part;
+        position = r.range.end();
+    }
+    result += line.sliced(position);
     return result;
 }
 
+// Each address that `scheme` gives a scheme for and that no exclusion holds becomes a Markdown
+// link to the scheme and the address.
+template<typename Scheme>
+Step autoLink(QStringView line, const std::vector<LinkDetector::Link>& links, Scheme scheme) {
+    if (links.empty())
+        return std::nullopt;
+    Exclusions exclusions(line);
+    std::vector<Replacement> replacements;
+    // From the last to the first, as each replacement keeps the earlier positions.
+    for (auto it = links.rbegin(); it != links.rend(); ++it) {
+        const QStringView text = line.sliced(it->range.location, it->range.length);
+        const QStringView prefix = scheme(*it, text);
+        if (prefix.isNull() || exclusions.excludes(it->range))
+            continue;
+        replacements.push_back(Replacement{it->range, {u"[", text, u"](", prefix, text, u")"}});
+    }
+    if (replacements.empty())
+        return std::nullopt;
+    std::reverse(replacements.begin(), replacements.end());
+    return replaced(line, replacements);
+}
+
 Step autoLinkBareDomains(QStringView line, const std::vector<LinkDetector::Link>& links) {
-    return autoLink(line, links,
-                    [](const LinkDetector::Link& link, QStringView text) -> std::optional<QString> {
-                        if (text.startsWith(u"http://", Qt::CaseInsensitive) ||
-                            text.startsWith(u"https://", Qt::CaseInsensitive))
-                            return std::nullopt;
-                        if (link.scheme != u"http" && link.scheme != u"https")
-                            return std::nullopt;
-                        return joined({u"https://", text});
-                    });
+    return autoLink(line, links, [](const LinkDetector::Link& link, QStringView text) {
+        if (text.startsWith(u"http://", Qt::CaseInsensitive) ||
+            text.startsWith(u"https://", Qt::CaseInsensitive))
+            return QStringView();
+        if (link.scheme != u"http" && link.scheme != u"https")
+            return QStringView();
+        return QStringView(u"https://");
+    });
 }
 
 Step autoLinkEmails(QStringView line) {
-    return autoLink(line, LinkDetector::links(line),
-                    [](const LinkDetector::Link& link, QStringView text) -> std::optional<QString> {
-                        // An address written with its scheme stays as typed, like "https://"
-                        // addresses.
-                        if (link.scheme != u"mailto" ||
-                            text.startsWith(u"mailto:", Qt::CaseInsensitive))
-                            return std::nullopt;
-                        return joined({u"mailto:", text});
-                    });
+    return autoLink(
+        line, LinkDetector::links(line), [](const LinkDetector::Link& link, QStringView text) {
+            // An address written with its scheme stays as typed, like "https://"
+            // addresses.
+            if (link.scheme != u"mailto" || text.startsWith(u"mailto:", Qt::CaseInsensitive))
+                return QStringView();
+            return QStringView(u"mailto:");
+        });
 }
 
 Step unwrapIdenticalLabelLinks(QStringView line) {
@@ -312,17 +352,18 @@ Step unwrapIdenticalLabelLinks(QStringView line) {
     if (links.empty())
         return std::nullopt;
     Backticks backticks(line);
-    Step result;
+    std::vector<Replacement> replacements;
     for (auto it = links.rbegin(); it != links.rend(); ++it) {
         const QStringView label = trimmedSpacesAndTabs(it->label);
         const QStringView target = trimmedSpacesAndTabs(it->target);
         if (label.isEmpty() || label != target || backticks.inside(it->range.location))
             continue;
-        if (!result)
-            result = line.toString();
-        result->replace(it->range.location, it->range.length, label.toString());
+        replacements.push_back(Replacement{it->range, {label}});
     }
-    return result;
+    if (replacements.empty())
+        return std::nullopt;
+    std::reverse(replacements.begin(), replacements.end());
+    return replaced(line, replacements);
 }
 
 QStringView trimTrailingWhitespace(QStringView line) {
@@ -343,7 +384,10 @@ public:
     }
 
     void appendLine(QStringView line) {
-        if (m_lines++ > 0 && !(m_shrink && m_text.endsWith(u"\n\n")))
+        const qsizetype size = m_text.size();
+        const bool twoLineFeeds =
+            size >= 2 && m_text[size - 1] == u'\n' && m_text[size - 2] == u'\n';
+        if (m_lines++ > 0 && !(m_shrink && twoLineFeeds))
             m_text += u'\n';
         m_text += line;
     }
@@ -469,6 +513,15 @@ QString normalizedLineEnds(const QString& text) {
     return normalized;
 }
 
+bool holdsBacktickFence(QStringView text) {
+    for (qsizetype i = text.indexOf(u'`'); i >= 0 && i + 2 < text.size();
+         i = text.indexOf(u'`', i + 1)) {
+        if (text[i + 1] == u'`' && text[i + 2] == u'`')
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString format(const QString& text) {
@@ -477,7 +530,8 @@ QString format(const QString& text) {
     const QStringView trimmed = TextCharacters::trimmedAll(normalized);
     // A text that holds a fence of its own cannot be fenced whole: its first inner fence
     // would close the outer one.
-    if (!trimmed.startsWith(u"```") && !trimmed.startsWith(u"~~~") && !trimmed.contains(u"```")) {
+    if (!trimmed.startsWith(u"```") && !trimmed.startsWith(u"~~~") &&
+        !holdsBacktickFence(trimmed)) {
         if (const std::optional<CodeDetect::Detection> code = CodeDetect::detect(normalized))
             return QStringLiteral("```") + code->tag + u'\n' + trimmed.toString() +
                    QStringLiteral("\n```");

@@ -14,6 +14,11 @@ bool isSimpleBeyondASCII(QChar c);
 // CR (of CR LF), surrogates (emoji, regional indicators), marks and the other extending or
 // spacing characters, format characters (ZWJ, prepended marks), Hangul syllables and jamo.
 
+inline bool isSimpleASCII(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x20 && u < 0x7F) || u == u'\t' || u == u'\n';
+}
+
 inline bool isSimple(QChar c) {
     const char16_t u = c.unicode();
     if (u < 0x80)
@@ -105,34 +110,27 @@ bool hasPrefix(QStringView text, QStringView prefix) {
 }
 
 qsizetype count(QStringView text) {
+    const qsizetype size = text.size();
     qsizetype characters = 0;
     qsizetype start = 0; // a boundary
-    bool previousSimple = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool simple = isSimple(text[i]);
-        if (i > start && previousSimple && simple) {
-            // A certain boundary before i closes the stretch from `start`.
-            if (i - start == 1) {
-                ++characters;
-            } else {
-                const QString stretch = text.sliced(start, i - start).toString();
-                QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, stretch);
-                while (finder.toNextBoundary() != -1)
-                    ++characters;
-            }
-            start = i;
+    while (start < size) {
+        // A simple unit before another is a character of its own: most text is such units.
+        while (start + 1 < size && isSimpleASCII(text[start]) && isSimple(text[start + 1])) {
+            ++characters;
+            ++start;
         }
-        previousSimple = simple;
-    }
-    if (start < text.size()) {
-        if (text.size() - start == 1) {
+        if (start >= size)
+            break;
+        const qsizetype end = stretchEnd(text, start);
+        if (end - start == 1) {
             ++characters;
         } else {
-            const QString stretch = text.sliced(start).toString();
+            const QString stretch = text.sliced(start, end - start).toString();
             QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, stretch);
             while (finder.toNextBoundary() != -1)
                 ++characters;
         }
+        start = end;
     }
     return characters;
 }
@@ -173,6 +171,12 @@ qsizetype lengthOfFirst(QStringView text, qsizetype characters) {
 
 bool isWellFormed(QStringView text) {
     const qsizetype size = text.size();
+    // Most texts hold no surrogate at all: a plain pass, without a branch per unit, says so.
+    char16_t any = 0;
+    for (QChar c : text)
+        any |= char16_t((c.unicode() & 0xF800) == 0xD800);
+    if (!any)
+        return true;
     for (qsizetype i = 0; i < size; ++i) {
         const QChar c = text[i];
         if (!c.isSurrogate())
