@@ -37,23 +37,118 @@ const QRegularExpression* blockComment() {
     return expression.get();
 }
 
-const QRegularExpression* expressionFor(const QString& marker) {
-    if (marker == u"//")
-        return slashComment();
-    if (marker == u"#")
-        return hashComment();
-    if (marker == u"--")
-        return dashComment();
-    if (marker == u";")
-        return semicolonComment();
-    return nullptr;
+// The comment scans below find exactly the matches of the expressions above, one search each
+// over the whole code; an expression that cannot be built adds nothing.
+
+qsizetype lineEnd(QStringView code, qsizetype from) {
+    const qsizetype end = code.indexOf(u'\n', from);
+    return end < 0 ? code.size() : end;
 }
 
-// The ranges of every match; none when the expression is absent.
-void appendMatches(const QRegularExpression* expression, const QString& text,
-                   std::vector<TextRange>& ranges) {
-    for (const QRegularExpressionMatch& match : MarkdownRegex::matchAll(expression, text))
-        ranges.push_back(TextRange{match.capturedStart(), match.capturedLength()});
+// "//", "--": the marker and the rest of its line, searched on from the end of each.
+void appendMarkerToLineEnd(QStringView code, QStringView marker, std::vector<TextRange>& ranges) {
+    qsizetype from = 0;
+    while ((from = code.indexOf(marker, from)) >= 0) {
+        const qsizetype end = lineEnd(code, from + marker.size());
+        ranges.push_back(TextRange{from, end - from});
+        from = end;
+    }
+}
+
+// The whitespace of the expressions (\s): the Unicode spaces, tabs and line breaks.
+bool isSpace(QChar c) {
+    switch (c.unicode()) {
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x180E:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+        return true;
+    default:
+        return c.unicode() >= 0x2000 && c.unicode() <= 0x200A;
+    }
+}
+
+// What ends a line for "^": LF, CR, VT, FF, NEL, LS and PS.
+bool endsALine(QChar c) {
+    return TextCharacters::isLineBreak(c);
+}
+
+// "#" at the start or after whitespace (a line break is whitespace too), then a space or tab.
+void appendHashComments(QStringView code, std::vector<TextRange>& ranges) {
+    qsizetype from = 0;
+    while ((from = code.indexOf(u'#', from)) >= 0) {
+        const bool opens = (from == 0 || isSpace(code[from - 1])) && from + 1 < code.size() &&
+                           TextCharacters::isSpaceOrTab(code[from + 1]);
+        if (!opens) {
+            ++from;
+            continue;
+        }
+        const qsizetype end = lineEnd(code, from + 2);
+        ranges.push_back(TextRange{from, end - from});
+        from = end;
+    }
+}
+
+// A line of spaces and tabs, then ";" and the rest of the line.
+void appendSemicolonComments(QStringView code, std::vector<TextRange>& ranges) {
+    qsizetype from = 0;
+    const qsizetype size = code.size();
+    while (from < size) {
+        if (from == 0 || endsALine(code[from - 1])) {
+            qsizetype marker = from;
+            while (marker < size && TextCharacters::isSpaceOrTab(code[marker]))
+                ++marker;
+            if (marker < size && code[marker] == u';') {
+                const qsizetype end = lineEnd(code, marker + 1);
+                ranges.push_back(TextRange{from, end - from});
+                from = end;
+                continue;
+            }
+        }
+        // On to the next line start.
+        while (from < size && !endsALine(code[from]))
+            ++from;
+        ++from;
+    }
+}
+
+// "/*" to the first "*/" after it.
+void appendBlockComments(QStringView code, std::vector<TextRange>& ranges) {
+    qsizetype from = 0;
+    while ((from = code.indexOf(u"/*", from)) >= 0) {
+        const qsizetype close = code.indexOf(u"*/", from + 2);
+        if (close < 0)
+            return; // no later opening finds a close either
+        ranges.push_back(TextRange{from, close + 2 - from});
+        from = close + 2;
+    }
+}
+
+void appendLineComments(const QString& marker, QStringView code, std::vector<TextRange>& ranges) {
+    if (marker == u"//") {
+        if (slashComment())
+            appendMarkerToLineEnd(code, u"//", ranges);
+    } else if (marker == u"#") {
+        if (hashComment())
+            appendHashComments(code, ranges);
+    } else if (marker == u"--") {
+        if (dashComment())
+            appendMarkerToLineEnd(code, u"--", ranges);
+    } else if (marker == u";") {
+        if (semicolonComment())
+            appendSemicolonComments(code, ranges);
+    }
 }
 
 const QHash<QString, const CommentStyle*>& styleTable() {
@@ -119,10 +214,13 @@ std::vector<TextRange> commentRanges(const QString& code, const std::optional<QS
     const CommentStyle& style = CommentStyle::forLanguage(name);
 
     std::vector<TextRange> ranges;
+    // The expressions find nothing in a text with a broken surrogate pair; nor do the scans.
+    if (!TextCharacters::isWellFormed(code))
+        return ranges;
     for (const QString& marker : style.lineMarkers)
-        appendMatches(expressionFor(marker), code, ranges);
-    if (style.hasBlockComments)
-        appendMatches(blockComment(), code, ranges);
+        appendLineComments(marker, code, ranges);
+    if (style.hasBlockComments && blockComment())
+        appendBlockComments(code, ranges);
     std::stable_sort(ranges.begin(), ranges.end(), [](const TextRange& a, const TextRange& b) {
         return a.location < b.location;
     });
