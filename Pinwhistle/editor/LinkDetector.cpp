@@ -290,29 +290,11 @@ private:
         return !is(u, excluded);
     }
 
-    // \s of the expression: the Unicode spaces, tabs and line breaks.
-    static bool isSpace(char16_t u) {
-        switch (u) {
-        case 0x85:
-        case 0xA0:
-        case 0x1680:
-        case 0x180E:
-        case 0x2028:
-        case 0x2029:
-        case 0x202F:
-        case 0x205F:
-        case 0x3000:
-            return true;
-        default:
-            return u >= 0x2000 && u <= 0x200A;
-        }
-    }
-
     // The end of a run of characters other than whitespace, "<", ">", '"' and "`".
     qsizetype pathEnd(qsizetype from) const {
         while (from < m_size) {
             const char16_t u = m_line[from].unicode();
-            if (u < 0x80 ? is(u, PathStop) : isSpace(u))
+            if (u < 0x80 ? is(u, PathStop) : TextCharacters::isPatternSpace(QChar(u)))
                 break;
             ++from;
         }

@@ -11,6 +11,6 @@
 namespace PlainURLDetector {
 
 // In text order; none when the expression cannot be built.
-std::vector<TextRange> matches(const QString& text);
+std::vector<TextRange> matches(QStringView text);
 
 } // namespace PlainURLDetector

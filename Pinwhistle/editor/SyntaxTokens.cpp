@@ -55,30 +55,6 @@ void appendMarkerToLineEnd(QStringView code, QStringView marker, std::vector<Tex
     }
 }
 
-// The whitespace of the expressions (\s): the Unicode spaces, tabs and line breaks.
-bool isSpace(QChar c) {
-    switch (c.unicode()) {
-    case 0x09:
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-    case 0x0D:
-    case 0x20:
-    case 0x85:
-    case 0xA0:
-    case 0x1680:
-    case 0x180E:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-        return true;
-    default:
-        return c.unicode() >= 0x2000 && c.unicode() <= 0x200A;
-    }
-}
-
 // What ends a line for "^": LF, CR, VT, FF, NEL, LS and PS.
 bool endsALine(QChar c) {
     return TextCharacters::isLineBreak(c);
@@ -88,8 +64,8 @@ bool endsALine(QChar c) {
 void appendHashComments(QStringView code, std::vector<TextRange>& ranges) {
     qsizetype from = 0;
     while ((from = code.indexOf(u'#', from)) >= 0) {
-        const bool opens = (from == 0 || isSpace(code[from - 1])) && from + 1 < code.size() &&
-                           TextCharacters::isSpaceOrTab(code[from + 1]);
+        const bool opens = (from == 0 || TextCharacters::isPatternSpace(code[from - 1])) &&
+                           from + 1 < code.size() && TextCharacters::isSpaceOrTab(code[from + 1]);
         if (!opens) {
             ++from;
             continue;

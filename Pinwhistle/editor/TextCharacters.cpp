@@ -64,6 +64,30 @@ bool isLineBreak(QChar c) {
     return LineBreaks::isLineBreak(c);
 }
 
+bool isPatternSpace(QChar c) {
+    const char16_t u = c.unicode();
+    switch (u) {
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x180E:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+        return true;
+    default:
+        return u >= 0x2000 && u <= 0x200A;
+    }
+}
+
 QStringView leadingSpacesAndTabs(QStringView text) {
     qsizetype n = 0;
     while (n < text.size() && isSpaceOrTab(text[n]))

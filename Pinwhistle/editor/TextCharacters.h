@@ -19,6 +19,10 @@ bool isHorizontalWhitespace(QChar c);
 // LF, VT, FF, CR, NEL, LS and PS.
 bool isLineBreak(QChar c);
 
+// \s of the editor's expressions: the Unicode spaces, the tab and the line breaks (the set is
+// fixed, not read from character tables).
+bool isPatternSpace(QChar c);
+
 // Leading spaces and tabs (exactly U+0020 and U+0009).
 QStringView leadingSpacesAndTabs(QStringView text);
 QStringView trimmedSpacesAndTabs(QStringView text);
