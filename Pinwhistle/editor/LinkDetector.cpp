@@ -320,7 +320,7 @@ private:
     // With `maximum`, labels and the top-level domain have at most 63 characters.
     std::optional<std::pair<qsizetype, qsizetype>> domain(qsizetype from, bool maximum) {
         // The starts of the labels that each end at a dot.
-        std::vector<qsizetype> labels;
+        QVarLengthArray<qsizetype, 16> labels;
         qsizetype position = from;
         while (true) {
             qsizetype end = position;
@@ -458,6 +458,7 @@ private:
 
 std::vector<Link> links(QStringView line) {
     std::vector<Link> found;
+    found.reserve(4);
     const QRegularExpression* expression = address();
     if (!expression)
         return found;

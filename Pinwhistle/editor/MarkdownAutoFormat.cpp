@@ -7,8 +7,11 @@
 
 #include <QSet>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 
@@ -87,7 +90,7 @@ public:
 
 private:
     QStringView m_line;
-    std::vector<qsizetype> m_positions;
+    QVarLengthArray<qsizetype, 16> m_positions;
     bool m_found = false;
 };
 
@@ -116,8 +119,10 @@ struct LabelledLink {
 // "[", the label runs to the first "]" and the target from the "(" right after it to the first
 // ")", neither empty nor crossing a line feed. Where the expression cannot be built, or would
 // not search the line (a broken surrogate pair), there are none.
-std::vector<LabelledLink> labelledLinks(QStringView line) {
-    std::vector<LabelledLink> links;
+using LabelledLinks = QVarLengthArray<LabelledLink, 4>;
+
+LabelledLinks labelledLinks(QStringView line) {
+    LabelledLinks links;
     if (!labelledLink() || !holdsLinkMiddle(line) || !TextCharacters::isWellFormed(line))
         return links;
     const qsizetype size = line.size();
@@ -273,17 +278,19 @@ public:
 private:
     QStringView m_line;
     Backticks m_backticks;
-    std::optional<std::vector<TextRange>> m_markdownLinks; // found on the first question
+    std::optional<QVarLengthArray<TextRange, 4>> m_markdownLinks; // found on the first question
 };
 
 // The line with some of its parts replaced; each replacement is given its range and its parts,
 // the ranges in text order and apart.
 struct Replacement {
     TextRange range;
-    std::vector<QStringView> parts;
+    std::array<QStringView, 6> parts;
 };
 
-QString replaced(QStringView line, const std::vector<Replacement>& replacements) {
+using Replacements = QVarLengthArray<Replacement, 8>;
+
+QString replaced(QStringView line, const Replacements& replacements) {
     qsizetype size = line.size();
     for (const Replacement& r : replacements) {
         size -= r.range.length;
@@ -310,7 +317,7 @@ Step autoLink(QStringView line, const std::vector<LinkDetector::Link>& links, Sc
     if (links.empty())
         return std::nullopt;
     Exclusions exclusions(line);
-    std::vector<Replacement> replacements;
+    Replacements replacements;
     // From the last to the first, as each replacement keeps the earlier positions.
     for (auto it = links.rbegin(); it != links.rend(); ++it) {
         const QStringView text = line.sliced(it->range.location, it->range.length);
@@ -348,11 +355,11 @@ Step autoLinkEmails(QStringView line) {
 }
 
 Step unwrapIdenticalLabelLinks(QStringView line) {
-    const std::vector<LabelledLink> links = labelledLinks(line);
+    const LabelledLinks links = labelledLinks(line);
     if (links.empty())
         return std::nullopt;
     Backticks backticks(line);
-    std::vector<Replacement> replacements;
+    Replacements replacements;
     for (auto it = links.rbegin(); it != links.rend(); ++it) {
         const QStringView label = trimmedSpacesAndTabs(it->label);
         const QStringView target = trimmedSpacesAndTabs(it->target);
@@ -400,6 +407,27 @@ private:
     bool m_shrink = false;
 };
 
+enum Mark : std::uint8_t {
+    AddressMark = 1,   // "@", ":" or ".": every address holds one
+    LinkMiddleMark = 2 // "]": every Markdown link holds one
+};
+using Marks = std::uint8_t;
+
+Marks marksOf(QStringView line) {
+    static constexpr std::array<std::uint8_t, 128> table = [] {
+        std::array<std::uint8_t, 128> t{};
+        t['@'] = t[':'] = t['.'] = AddressMark;
+        t[']'] = LinkMiddleMark;
+        return t;
+    }();
+    Marks marks = 0;
+    for (QChar c : line) {
+        const char16_t u = c.unicode();
+        marks |= u < 0x80 ? table[u] : 0;
+    }
+    return marks;
+}
+
 // The line rules for one line that leaves the setext step, in their order; fence lines and
 // fenced code stay as they are.
 class LineProcessor {
@@ -423,13 +451,26 @@ public:
         apply(normalizeBullet(current));
         apply(normalizeNumberedMarker(current));
         apply(wrapStandaloneDomain(current));
-        const std::vector<LinkDetector::Link> links = LinkDetector::links(current);
-        apply(autoLinkBareDomains(current, links));
-        // Linking domains makes no e-mail address: look again only when there was one.
-        if (std::any_of(links.begin(), links.end(),
-                        [](const LinkDetector::Link& link) { return link.scheme == u"mailto"; }))
-            apply(autoLinkEmails(current));
-        apply(unwrapIdenticalLabelLinks(current));
+        // Most lines hold neither an address nor a Markdown link: one look says so.
+        Marks marks = marksOf(current);
+        if (marks & AddressMark) {
+            const std::vector<LinkDetector::Link> links = LinkDetector::links(current);
+            if (Step linked = autoLinkBareDomains(current, links)) {
+                apply(std::move(linked));
+                marks |= LinkMiddleMark; // the new links
+            }
+            // Linking domains makes no e-mail address: look again only when there was one.
+            if (std::any_of(links.begin(), links.end(), [](const LinkDetector::Link& link) {
+                    return link.scheme == u"mailto";
+                })) {
+                if (Step linked = autoLinkEmails(current)) {
+                    apply(std::move(linked));
+                    marks |= LinkMiddleMark;
+                }
+            }
+        }
+        if (marks & LinkMiddleMark)
+            apply(unwrapIdenticalLabelLinks(current));
         m_body.appendLine(trimTrailingWhitespace(current));
     }
 

@@ -4,6 +4,9 @@
 
 #include <QTextBoundaryFinder>
 
+#include <array>
+#include <cstddef>
+
 namespace TextCharacters {
 namespace {
 
@@ -14,9 +17,18 @@ bool isSimpleBeyondASCII(QChar c);
 // CR (of CR LF), surrogates (emoji, regional indicators), marks and the other extending or
 // spacing characters, format characters (ZWJ, prepended marks), Hangul syllables and jamo.
 
+// Printable ASCII, the tab and the line feed.
+constexpr std::array<bool, 128> simpleASCII = [] {
+    std::array<bool, 128> table{};
+    for (std::size_t u = 0x20; u < 0x7F; ++u)
+        table[u] = true;
+    table['\t'] = table['\n'] = true;
+    return table;
+}();
+
 inline bool isSimpleASCII(QChar c) {
     const char16_t u = c.unicode();
-    return (u >= 0x20 && u < 0x7F) || u == u'\t' || u == u'\n';
+    return u < 0x80 && simpleASCII[u];
 }
 
 inline bool isSimple(QChar c) {
@@ -139,9 +151,14 @@ qsizetype count(QStringView text) {
     qsizetype start = 0; // a boundary
     while (start < size) {
         // A simple unit before another is a character of its own: most text is such units.
-        while (start + 1 < size && isSimpleASCII(text[start]) && isSimple(text[start + 1])) {
+        const qsizetype run = start;
+        while (start + 1 < size && isSimpleASCII(text[start]) && isSimpleASCII(text[start + 1]))
+            ++start;
+        characters += start - run;
+        if (start + 1 < size && isSimpleASCII(text[start]) && isSimple(text[start + 1])) {
             ++characters;
             ++start;
+            continue;
         }
         if (start >= size)
             break;
