@@ -78,10 +78,8 @@ public:
 
     bool inside(qsizetype position) {
         if (!m_found) {
-            for (qsizetype i = 0; i < m_line.size(); ++i) {
-                if (m_line[i] == u'`')
-                    m_positions.push_back(i);
-            }
+            for (qsizetype i = m_line.indexOf(u'`'); i >= 0; i = m_line.indexOf(u'`', i + 1))
+                m_positions.push_back(i);
             m_found = true;
         }
         const auto before = std::lower_bound(m_positions.begin(), m_positions.end(), position);

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace TextCharacters {
 namespace {
@@ -212,10 +214,19 @@ qsizetype lengthOfFirst(QStringView text, qsizetype characters) {
 
 bool isWellFormed(QStringView text) {
     const qsizetype size = text.size();
-    // Most texts hold no surrogate at all: a plain pass, without a branch per unit, says so.
-    char16_t any = 0;
-    for (QChar c : text)
-        any |= char16_t((c.unicode() & 0xF800) == 0xD800);
+    // Most texts hold no surrogate at all: a pass over four units at a time says so. A unit
+    // is a surrogate when its top five bits are 11011.
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.data());
+    qsizetype i = 0;
+    bool any = false;
+    for (; i + 4 <= size && !any; i += 4) {
+        std::uint64_t block;
+        std::memcpy(&block, units + i, sizeof block);
+        const std::uint64_t x = (block & 0xF800F800F800F800ULL) ^ 0xD800D800D800D800ULL;
+        any = ((x - 0x0001000100010001ULL) & ~x & 0x8000800080008000ULL) != 0;
+    }
+    for (; i < size && !any; ++i)
+        any = (units[i] & 0xF800) == 0xD800;
     if (!any)
         return true;
     for (qsizetype i = 0; i < size; ++i) {
