@@ -7,6 +7,7 @@
 #include <optional>
 
 class QMimeData;
+class QTextDocument;
 
 // Turns rich clipboard contents (HTML, else RTF) into Markdown: headings recognised by font
 // size against the body text, bulleted and numbered lists with their nesting, bold, italic,
@@ -26,6 +27,9 @@ std::optional<QString> markdown(const QMimeData& data);
 
 // HTML read by Qt's HTML reader into paragraphs and runs.
 RichText fromHtml(const QString& html);
+
+// The paragraphs and runs of a document Qt's reader has read.
+RichText fromDocument(const QTextDocument& document);
 
 // The Markdown of rich text (not trimmed).
 QString convert(const RichText& text);

@@ -2,13 +2,15 @@
 
 #include "editor/TextCharacters.h"
 
-#include <QHash>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <map>
+#include <memory>
+#include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace RtfReader {
 namespace {
@@ -24,7 +26,7 @@ enum class Destination {
 struct Font {
     bool monospace = false;
     int codePage = 0; // 0: the document's
-    QString name;
+    std::u16string name;
 };
 
 // Formatting that groups scope, paragraph properties included.
@@ -36,14 +38,14 @@ struct GroupState {
     int font = -1; // -1: the default font
     int halfPoints = 24;
     int unicodeSkip = 1;
-    QString link;
+    int link = 0;         // in the reader's link table; 0: none
     int listOverride = 0; // \lsN: the paragraph belongs to a list
     int listLevel = 0;
 };
 
 struct Field {
     int depth = 0; // group depth of the field group
-    QString instruction;
+    std::u16string instruction;
 };
 
 // The control words the reader acts on; every other word is ignored.
@@ -80,9 +82,18 @@ enum class Word {
     cpg,
 };
 
-Word wordOf(std::string_view word) {
-    static const std::unordered_map<std::string_view, Word> words = [] {
-        std::unordered_map<std::string_view, Word> table = {
+struct WordEntry {
+    std::string_view name; // empty: a free slot
+    Word word = Word::other;
+    char16_t character = 0; // of a Word::character
+};
+
+// The words the reader knows, in an open-addressed table: one short hash and one comparison
+// for most words.
+class WordTable {
+public:
+    WordTable() {
+        static constexpr std::pair<std::string_view, Word> words[] = {
             {"bin", Word::bin},
             {"ansicpg", Word::ansicpg},
             {"mac", Word::mac},
@@ -116,70 +127,102 @@ Word wordOf(std::string_view word) {
             {"fcharset", Word::fcharset},
             {"cpg", Word::cpg},
         };
-        for (const char* name : {"colortbl",
-                                 "stylesheet",
-                                 "info",
-                                 "pict",
-                                 "object",
-                                 "header",
-                                 "headerl",
-                                 "headerr",
-                                 "headerf",
-                                 "footer",
-                                 "footerl",
-                                 "footerr",
-                                 "footerf",
-                                 "footnote",
-                                 "listtable",
-                                 "listoverridetable",
-                                 "revtbl",
-                                 "rsidtbl",
-                                 "filetbl",
-                                 "themedata",
-                                 "colorschememapping",
-                                 "latentstyles",
-                                 "datastore",
-                                 "xmlnstbl",
-                                 "generator",
-                                 "pgdsctbl",
-                                 "mmathPr",
-                                 "nonshppict",
-                                 "shp",
-                                 "shpinst",
-                                 "bkmkstart",
-                                 "bkmkend",
-                                 "docvar",
-                                 "userprops",
-                                 "pn",
-                                 "xe",
-                                 "tc",
-                                 "txe",
-                                 "private",
-                                 "expandedcolortbl",
-                                 "annotation",
-                                 "atnid",
-                                 "atnauthor"})
-            table.emplace(name, Word::skippedDestination);
-        for (const char* name :
-             {"emdash", "endash", "bullet", "lquote", "rquote", "ldblquote", "rdblquote", "emspace",
-              "enspace", "qmspace", "zwj", "zwnj", "tab", "cell", "line"})
-            table.emplace(name, Word::character);
-        return table;
-    }();
-    const auto it = words.find(word);
-    return it == words.end() ? Word::other : it->second;
-}
+        for (const auto& [name, word] : words)
+            add(name, word, 0);
+        static constexpr std::string_view skipped[] = {"colortbl",
+                                                       "stylesheet",
+                                                       "info",
+                                                       "pict",
+                                                       "object",
+                                                       "header",
+                                                       "headerl",
+                                                       "headerr",
+                                                       "headerf",
+                                                       "footer",
+                                                       "footerl",
+                                                       "footerr",
+                                                       "footerf",
+                                                       "footnote",
+                                                       "listtable",
+                                                       "listoverridetable",
+                                                       "revtbl",
+                                                       "rsidtbl",
+                                                       "filetbl",
+                                                       "themedata",
+                                                       "colorschememapping",
+                                                       "latentstyles",
+                                                       "datastore",
+                                                       "xmlnstbl",
+                                                       "generator",
+                                                       "pgdsctbl",
+                                                       "mmathPr",
+                                                       "nonshppict",
+                                                       "shp",
+                                                       "shpinst",
+                                                       "bkmkstart",
+                                                       "bkmkend",
+                                                       "docvar",
+                                                       "userprops",
+                                                       "pn",
+                                                       "xe",
+                                                       "tc",
+                                                       "txe",
+                                                       "private",
+                                                       "expandedcolortbl",
+                                                       "annotation",
+                                                       "atnid",
+                                                       "atnauthor"};
+        for (const std::string_view name : skipped)
+            add(name, Word::skippedDestination, 0);
+        static constexpr std::pair<std::string_view, char16_t> characters[] = {
+            {"emdash", u'\u2014'},    {"endash", u'\u2013'},  {"bullet", u'\u2022'},
+            {"lquote", u'\u2018'},    {"rquote", u'\u2019'},  {"ldblquote", u'\u201C'},
+            {"rdblquote", u'\u201D'}, {"emspace", u'\u2003'}, {"enspace", u'\u2002'},
+            {"qmspace", u'\u2005'},   {"zwj", u'\u200D'},     {"zwnj", u'\u200C'},
+            {"tab", u'\t'},           {"cell", u'\t'},        {"line", u'\u2028'},
+        };
+        for (const auto& [name, character] : characters)
+            add(name, Word::character, character);
+    }
 
-QString character(std::string_view word) {
-    static const std::unordered_map<std::string_view, char16_t> characters = {
-        {"emdash", u'\u2014'},    {"endash", u'\u2013'},  {"bullet", u'\u2022'},
-        {"lquote", u'\u2018'},    {"rquote", u'\u2019'},  {"ldblquote", u'\u201C'},
-        {"rdblquote", u'\u201D'}, {"emspace", u'\u2003'}, {"enspace", u'\u2002'},
-        {"qmspace", u'\u2005'},   {"zwj", u'\u200D'},     {"zwnj", u'\u200C'},
-        {"tab", u'\t'},           {"cell", u'\t'},        {"line", u'\u2028'},
-    };
-    const auto it = characters.find(word);
-    return it == characters.end() ? QString() : QString(QChar(it->second));
+    const WordEntry& find(std::string_view word) const {
+        static const WordEntry other;
+        for (std::size_t slot = hash(word);; slot = (slot + 1) % slotCount) {
+            const WordEntry& entry = m_entries[slot];
+            if (entry.name.empty())
+                return other;
+            if (entry.name == word)
+                return entry;
+        }
+    }
+
+private:
+    static constexpr std::size_t slotCount = 256; // well above twice the words
+
+    static std::size_t hash(std::string_view word) {
+        std::size_t h = word.size();
+        for (const char c : word)
+            h = h * 31 + static_cast<unsigned char>(c);
+        return h % slotCount;
+    }
+
+    // The first entry of a name wins.
+    void add(std::string_view name, Word word, char16_t character) {
+        std::size_t slot = hash(name);
+        while (!m_entries[slot].name.empty()) {
+            if (m_entries[slot].name == name)
+                return;
+            slot = (slot + 1) % slotCount;
+        }
+        m_entries[slot] = WordEntry{name, word, character};
+    }
+
+    std::array<WordEntry, slotCount> m_entries{};
+};
+
+const WordEntry& wordOf(std::string_view word) {
+    static const WordTable table;
+    return table.find(word);
 }
 
 QByteArray codePageName(int codePage) {
@@ -239,7 +282,7 @@ int codePageOfCharset(int charset) {
 }
 
 // The URL of a HYPERLINK field instruction; empty for other fields and local anchors.
-QString hyperlinkTarget(const QString& instruction) {
+QString hyperlinkTarget(QStringView instruction) {
     QStringView rest = TextCharacters::trimmedAll(instruction);
     if (!rest.startsWith(u"HYPERLINK", Qt::CaseInsensitive))
         return QString();
@@ -256,14 +299,108 @@ QString hyperlinkTarget(const QString& instruction) {
     return rest.first(end).toString();
 }
 
+// The units as they are: QString::fromUtf16 would drop a leading U+FEFF and mend lone
+// surrogates.
+QString toQString(std::u16string_view units) {
+    return QString(reinterpret_cast<const QChar*>(units.data()), qsizetype(units.size()));
+}
+
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The code pages whose every byte stands for itself alone, so that a table of 256 entries
+// decodes them.
+bool isSingleByte(int codePage) {
+    switch (codePage) {
+    case 437:
+    case 850:
+    case 874:
+    case 10000:
+        return true;
+    default:
+        return codePage >= 1250 && codePage <= 1258;
+    }
+}
+
+// A decoder for one code page: a byte table for single-byte code pages, else the converter.
+class CodePageDecoder {
+public:
+    explicit CodePageDecoder(int codePage)
+        : m_decoder(codePageName(codePage).constData(), QStringConverter::Flag::Stateless) {
+        if (!m_decoder.isValid() || !isSingleByte(codePage))
+            return;
+        for (int byte = 0; byte < 256; ++byte) {
+            const char c = char(byte);
+            const QString unit = m_decoder.decode(QByteArrayView(&c, 1));
+            if (unit.size() != 1)
+                return; // the converter then decodes every text
+            m_table[std::size_t(byte)] = unit.front().unicode();
+        }
+        m_hasTable = true;
+    }
+
+    bool isValid() const { return m_decoder.isValid(); }
+
+    void append(std::u16string& out, std::string_view bytes) {
+        if (!m_hasTable) {
+            const QString text =
+                m_decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+            out.append(QStringView(text).utf16(), std::size_t(text.size()));
+            return;
+        }
+        for (const char c : bytes)
+            out.push_back(m_table[static_cast<unsigned char>(c)]);
+    }
+
+private:
+    QStringDecoder m_decoder;
+    std::array<char16_t, 256> m_table{};
+    bool m_hasTable = false;
+};
+
+// The character style of a run, compared when text is added to the paragraph's last run.
+struct Style {
+    int halfPoints = 24;
+    bool bold = false;
+    bool italic = false;
+    bool strikethrough = false;
+    bool monospace = false;
+    int link = 0;
+};
+
+// The bytes that end a stretch of text: braces, backslash and line ends.
+constexpr std::array<bool, 256> endsText = [] {
+    std::array<bool, 256> table{};
+    for (const char c : {'{', '}', '\\', '\r', '\n'})
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
 class Reader {
 public:
-    explicit Reader(const QByteArray& data)
-        : m_data(data) {}
+    explicit Reader(std::string_view data)
+        : m_data(data) {
+        m_links.emplace_back(); // index 0: no link
+    }
 
     RichText read() {
         m_stack.push_back(GroupState{});
-        while (m_pos < m_data.size())
+        while (m_pos < size())
             step();
         flushBytes();
         endParagraph();
@@ -273,29 +410,49 @@ public:
 private:
     static constexpr int maximumDepth = 256;
 
+    qsizetype size() const { return qsizetype(m_data.size()); }
     GroupState& state() { return m_stack.back(); }
     int depth() const { return int(m_stack.size()) + m_overflow; }
 
     void step() {
-        const char c = m_data[m_pos];
-        if (c == '{') {
+        switch (m_data[std::size_t(m_pos)]) {
+        case '{':
             ++m_pos;
             openGroup();
-        } else if (c == '}') {
+            break;
+        case '}':
             ++m_pos;
             closeGroup();
-        } else if (c == '\\') {
+            break;
+        case '\\':
             control();
-        } else if (c == '\r' || c == '\n') {
+            break;
+        case '\r':
+        case '\n':
             ++m_pos;
-        } else {
-            ++m_pos;
-            if (m_skipCharacters > 0) {
-                --m_skipCharacters;
-                return;
-            }
-            m_bytes.append(c);
+            break;
+        default:
+            plainText();
+            break;
         }
+    }
+
+    // Text bytes up to the next brace, backslash or line end, after the fallback characters
+    // a "\uN" still skips.
+    void plainText() {
+        qsizetype start = m_pos;
+        qsizetype end = m_pos + 1;
+        while (end < size() && !endsText[static_cast<unsigned char>(m_data[std::size_t(end)])])
+            ++end;
+        m_pos = end;
+        if (m_skipCharacters > 0) {
+            const qsizetype skipped = std::min<qsizetype>(m_skipCharacters, end - start);
+            m_skipCharacters -= int(skipped);
+            start += skipped;
+        }
+        // Bytes are decoded in the destination they were read in; a skipped one drops them.
+        if (state().destination != Destination::skip)
+            m_bytes.append(m_data.substr(std::size_t(start), std::size_t(end - start)));
     }
 
     void openGroup() {
@@ -330,28 +487,36 @@ private:
     // A control word, symbol or hex escape at m_pos ("\").
     void control() {
         ++m_pos;
-        if (m_pos >= m_data.size())
+        if (m_pos >= size())
             return;
-        const char c = m_data[m_pos];
-        if (std::isalpha(static_cast<unsigned char>(c))) {
+        const char c = m_data[std::size_t(m_pos)];
+        if (isLetter(c)) {
             controlWord();
             return;
         }
         ++m_pos;
         const bool starts = std::exchange(m_groupStart, false);
         if (c == '\'') {
-            if (m_pos + 2 > m_data.size())
+            if (m_pos + 2 > size())
                 return;
-            bool ok = false;
-            const int value = QByteArray(m_data.constData() + m_pos, 2).toInt(&ok, 16);
+            const char* digits = m_data.data() + m_pos;
             m_pos += 2;
-            if (!ok)
-                return;
+            int value = 0;
+            if (const int high = hexValue(digits[0]), low = hexValue(digits[1]);
+                high >= 0 && low >= 0) {
+                value = high * 16 + low;
+            } else {
+                bool ok = false;
+                value = QByteArray(digits, 2).toInt(&ok, 16);
+                if (!ok)
+                    return;
+            }
             if (m_skipCharacters > 0) {
                 --m_skipCharacters;
                 return;
             }
-            m_bytes.append(char(value));
+            if (state().destination != Destination::skip)
+                m_bytes.push_back(char(value));
             return;
         }
         if (m_skipCharacters > 0) {
@@ -367,15 +532,16 @@ private:
         case '\\':
         case '{':
         case '}':
-            m_bytes.append(c);
+            if (state().destination != Destination::skip)
+                m_bytes.push_back(c);
             break;
         case '~':
             flushBytes();
-            text(QStringLiteral("\u00a0"));
+            text(u"\u00a0");
             break;
         case '_':
             flushBytes();
-            text(QStringLiteral("\u2011"));
+            text(u"\u2011");
             break;
         case '\r':
         case '\n':
@@ -388,33 +554,32 @@ private:
 
     void controlWord() {
         const qsizetype start = m_pos;
-        while (m_pos < m_data.size() && m_pos - start < 32 &&
-               std::isalpha(static_cast<unsigned char>(m_data[m_pos])))
+        while (m_pos < size() && m_pos - start < 32 && isLetter(m_data[std::size_t(m_pos)]))
             ++m_pos;
-        const std::string_view word(m_data.constData() + start, std::size_t(m_pos - start));
+        const std::string_view word = m_data.substr(std::size_t(start), std::size_t(m_pos - start));
         std::optional<int> parameter;
         const qsizetype numberStart = m_pos;
-        if (m_pos < m_data.size() && m_data[m_pos] == '-')
+        if (m_pos < size() && m_data[std::size_t(m_pos)] == '-')
             ++m_pos;
-        while (m_pos < m_data.size() && m_pos - numberStart < 11 &&
-               std::isdigit(static_cast<unsigned char>(m_data[m_pos])))
+        while (m_pos < size() && m_pos - numberStart < 11 && isDigit(m_data[std::size_t(m_pos)]))
             ++m_pos;
         if (m_pos > numberStart) {
             long long value = 0;
-            const char* first = m_data.constData() + numberStart;
-            const auto [end, error] = std::from_chars(first, m_data.constData() + m_pos, value);
-            if (error == std::errc() && end == m_data.constData() + m_pos)
+            const char* first = m_data.data() + numberStart;
+            const char* last = m_data.data() + m_pos;
+            const auto [end, error] = std::from_chars(first, last, value);
+            if (error == std::errc() && end == last)
                 parameter = int(std::clamp<long long>(value, -2147483647, 2147483647));
             else
                 m_pos = numberStart; // a lone "-" is no number
         }
-        if (m_pos < m_data.size() && m_data[m_pos] == ' ')
+        if (m_pos < size() && m_data[std::size_t(m_pos)] == ' ')
             ++m_pos;
 
         const bool starts = std::exchange(m_groupStart, false);
         const bool starred = std::exchange(m_starred, false);
-        const Word kind = wordOf(word);
-        if (kind == Word::bin) {
+        const WordEntry& entry = wordOf(word);
+        if (entry.word == Word::bin) {
             flushBytes();
             m_pos += std::max(0, parameter.value_or(0));
             return;
@@ -423,15 +588,15 @@ private:
             --m_skipCharacters;
             return;
         }
-        if (starts && starred && kind != Word::fldinst) {
+        if (starts && starred && entry.word != Word::fldinst) {
             flushBytes();
             state().destination = Destination::skip;
             return;
         }
-        apply(kind, word, parameter, starts);
+        apply(entry, parameter, starts);
     }
 
-    void apply(Word kind, std::string_view word, std::optional<int> parameter, bool startsGroup) {
+    void apply(const WordEntry& entry, std::optional<int> parameter, bool startsGroup) {
         GroupState& s = state();
         const bool on = parameter.value_or(1) != 0;
         const auto format = [&](bool& flag) {
@@ -442,11 +607,11 @@ private:
         if (s.destination == Destination::skip)
             return;
         if (s.destination == Destination::fontTable) {
-            fontTableWord(kind, parameter);
+            fontTableWord(entry.word, parameter);
             return;
         }
 
-        switch (kind) {
+        switch (entry.word) {
         case Word::ansicpg:
             m_codePage = parameter.value_or(1252);
             break;
@@ -461,6 +626,7 @@ private:
             break;
         case Word::deff:
             m_defaultFont = parameter.value_or(0);
+            m_currentFontKnown = false;
             break;
         case Word::fonttbl:
             flushBytes();
@@ -474,7 +640,7 @@ private:
             break;
         case Word::field:
             flushBytes();
-            m_fields.push_back(Field{depth(), QString()});
+            m_fields.push_back(Field{depth(), {}});
             break;
         case Word::fldinst:
             flushBytes();
@@ -484,7 +650,7 @@ private:
             flushBytes();
             s.destination = Destination::text;
             if (!m_fields.empty())
-                s.link = hyperlinkTarget(m_fields.back().instruction);
+                s.link = linkIndex(hyperlinkTarget(m_fields.back().instruction));
             break;
         case Word::skippedDestination:
             if (startsGroup) {
@@ -529,7 +695,8 @@ private:
             flushBytes();
             if (parameter) {
                 const int unit = *parameter < 0 ? *parameter + 65536 : *parameter;
-                text(QString(QChar(char16_t(unit & 0xFFFF))));
+                const char16_t character = char16_t(unit & 0xFFFF);
+                text(std::u16string_view(&character, 1));
                 m_skipCharacters = s.unicodeSkip;
             }
             break;
@@ -541,7 +708,7 @@ private:
             break;
         case Word::character:
             flushBytes();
-            text(character(word));
+            text(std::u16string_view(&entry.character, 1));
             break;
         default:
             break;
@@ -552,6 +719,7 @@ private:
         if (kind == Word::f) {
             m_fontEntry = parameter.value_or(0);
             m_fonts[m_fontEntry] = Font{};
+            m_currentFontKnown = false;
             return;
         }
         if (m_fontEntry < 0)
@@ -565,83 +733,134 @@ private:
             font.codePage = parameter.value_or(0);
     }
 
-    const Font* currentFont() const {
-        const int index = m_stack.back().font >= 0 ? m_stack.back().font : m_defaultFont;
-        const auto it = m_fonts.find(index);
-        return it == m_fonts.end() ? nullptr : &it->second;
+    // The link table keeps each target once in a row, so that a run's link is an index.
+    int linkIndex(const QString& target) {
+        if (target.isEmpty())
+            return 0;
+        if (m_links.back() != target)
+            m_links.push_back(target);
+        return int(m_links.size() - 1);
     }
 
-    QString decode(const QByteArray& bytes) {
-        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
-            return QString::fromLatin1(bytes); // ASCII reads the same in every code page
+    // Fonts are looked up by number on every text; the answer holds until the font number or
+    // the table changes.
+    const Font* currentFont() {
+        const int index = m_stack.back().font >= 0 ? m_stack.back().font : m_defaultFont;
+        if (!m_currentFontKnown || index != m_currentFontIndex) {
+            const auto it = m_fonts.find(index);
+            m_currentFont = it == m_fonts.end() ? nullptr : &it->second;
+            m_currentFontIndex = index;
+            m_currentFontKnown = true;
+        }
+        return m_currentFont;
+    }
+
+    static void appendLatin1(std::u16string& out, std::string_view bytes) {
+        const std::size_t start = out.size();
+        out.resize(start + bytes.size());
+        std::transform(bytes.begin(), bytes.end(), out.begin() + std::ptrdiff_t(start),
+                       [](char c) { return char16_t(static_cast<unsigned char>(c)); });
+    }
+
+    void decode(std::u16string& out, std::string_view bytes) {
+        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; })) {
+            // ASCII reads the same in every code page
+            appendLatin1(out, bytes);
+            return;
+        }
         const Font* font = currentFont();
         int codePage = font && font->codePage ? font->codePage : m_codePage;
-        if (codePage == 65001)
-            return QString::fromUtf8(bytes);
+        if (codePage == 65001) {
+            const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+            out.append(QStringView(text).utf16(), std::size_t(text.size()));
+            return;
+        }
         if (codePage <= 0)
             codePage = 1252;
         auto it = m_decoders.find(codePage);
         if (it == m_decoders.end())
-            it = m_decoders
-                     .emplace(codePage, QStringDecoder(codePageName(codePage).constData(),
-                                                       QStringConverter::Flag::Stateless))
-                     .first;
-        if (!it->second.isValid())
-            return QString::fromLatin1(bytes);
-        return it->second.decode(bytes);
+            it = m_decoders.emplace(codePage, std::make_unique<CodePageDecoder>(codePage)).first;
+        if (!it->second->isValid()) {
+            appendLatin1(out, bytes);
+            return;
+        }
+        it->second->append(out, bytes);
     }
 
     void flushBytes() {
-        if (m_bytes.isEmpty())
+        if (m_bytes.empty())
             return;
-        const QByteArray bytes = std::exchange(m_bytes, QByteArray());
-        text(decode(bytes));
+        if (std::u16string* out = sink()) {
+            decode(*out, m_bytes);
+            added();
+        }
+        m_bytes.clear();
     }
 
-    void text(const QString& characters) {
+    void text(std::u16string_view characters) {
+        if (std::u16string* out = sink()) {
+            out->append(characters);
+            added();
+        }
+    }
+
+    // Where the characters of the current destination go; none when they are dropped. In
+    // document text a style unlike the last run's starts a run.
+    std::u16string* sink() {
         GroupState& s = state();
         switch (s.destination) {
         case Destination::skip:
-            return;
+            return nullptr;
         case Destination::fontTable:
-            if (m_fontEntry >= 0) {
-                Font& font = m_fonts[m_fontEntry];
-                font.name += characters;
-                if (font.name.endsWith(u';')) {
-                    font.name.chop(1);
-                    font.monospace = font.monospace || RichText::isMonospaceFamily(font.name);
-                }
-            }
-            return;
+            return m_fontEntry >= 0 ? &m_fonts[m_fontEntry].name : nullptr;
         case Destination::listText:
-            m_listText += characters;
-            return;
+            return &m_listText;
         case Destination::instruction:
-            if (!m_fields.empty())
-                m_fields.back().instruction += characters;
-            return;
+            return m_fields.empty() ? nullptr : &m_fields.back().instruction;
         case Destination::text:
             break;
         }
-        RichText::Run run;
-        run.text = characters;
-        run.pointSize = s.halfPoints / 2.0;
-        run.bold = s.bold;
-        run.italic = s.italic;
-        run.strikethrough = s.strikethrough;
         const Font* font = currentFont();
-        run.monospace = font && font->monospace;
-        run.link = s.link;
-        std::vector<RichText::Run>& runs = m_paragraph.runs;
-        if (!runs.empty() && sameStyle(runs.back(), run))
-            runs.back().text += characters;
-        else
-            runs.push_back(std::move(run));
+        const Style style{s.halfPoints, s.bold, s.italic, s.strikethrough, font && font->monospace,
+                          s.link};
+        if (!m_runOpen || !sameStyle(m_lastStyle, style)) {
+            closeRun();
+            m_runOpen = true;
+            m_lastStyle = style;
+        }
+        return &m_runText;
     }
 
-    static bool sameStyle(const RichText::Run& a, const RichText::Run& b) {
-        return a.pointSize == b.pointSize && a.bold == b.bold && a.italic == b.italic &&
-               a.monospace == b.monospace && a.strikethrough == b.strikethrough && a.link == b.link;
+    // A ";" ends a font's name in the font table.
+    void added() {
+        if (state().destination != Destination::fontTable || m_fontEntry < 0)
+            return;
+        Font& font = m_fonts[m_fontEntry];
+        if (font.name.ends_with(u';')) {
+            font.name.pop_back();
+            font.monospace = font.monospace || RichText::isMonospaceFamily(toQString(font.name));
+        }
+    }
+
+    // The run's text gathers in one buffer and is copied out once, at its exact size.
+    void closeRun() {
+        if (!std::exchange(m_runOpen, false))
+            return;
+        RichText::Run& run = m_runs.emplace_back();
+        run.text = toQString(m_runText);
+        run.pointSize = m_lastStyle.halfPoints / 2.0;
+        run.bold = m_lastStyle.bold;
+        run.italic = m_lastStyle.italic;
+        run.strikethrough = m_lastStyle.strikethrough;
+        run.monospace = m_lastStyle.monospace;
+        run.link = m_links[std::size_t(m_lastStyle.link)];
+        m_runText.clear();
+    }
+
+    bool sameStyle(const Style& a, const Style& b) const {
+        return a.halfPoints == b.halfPoints && a.bold == b.bold && a.italic == b.italic &&
+               a.monospace == b.monospace && a.strikethrough == b.strikethrough &&
+               (a.link == b.link || m_links[std::size_t(a.link)] == m_links[std::size_t(b.link)]);
     }
 
     void paragraph() {
@@ -651,11 +870,12 @@ private:
 
     // The paragraph properties in force at its end are the paragraph's.
     void endParagraph() {
+        RichText::Paragraph paragraph;
         const bool isList = state().listOverride > 0 || m_hasListText;
         if (isList) {
             RichText::ListInfo info;
             info.level = state().listLevel;
-            const QStringView marker = TextCharacters::trimmedAll(m_listText);
+            const QStringView marker = TextCharacters::trimmedAll(QStringView(m_listText));
             qsizetype digits = 0;
             while (digits < marker.size() && marker[digits].isDigit())
                 ++digits;
@@ -667,51 +887,61 @@ private:
                 bool ok = false;
                 const int number = marker.first(digits).toInt(&ok);
                 if (ok)
-                    m_paragraph.itemNumber = number;
+                    paragraph.itemNumber = number;
             } else if (marker.size() >= 2 && (marker.endsWith(u'.') || marker.endsWith(u')')) &&
                        std::all_of(marker.begin(), marker.end() - 1,
                                    [](QChar c) { return c.isLetter(); })) {
                 info.ordered = true; // "a." or "iv)"
             }
-            m_paragraph.list = info;
+            paragraph.list = info;
         }
-        m_result.paragraphs.push_back(std::exchange(m_paragraph, RichText::Paragraph{}));
+        closeRun();
+        paragraph.runs.assign(std::make_move_iterator(m_runs.begin()),
+                              std::make_move_iterator(m_runs.end()));
+        m_runs.clear();
+        m_result.paragraphs.push_back(std::move(paragraph));
         m_listText.clear();
         m_hasListText = false;
     }
 
-    const QByteArray& m_data;
+    const std::string_view m_data;
     qsizetype m_pos = 0;
     std::vector<GroupState> m_stack;
     int m_overflow = 0; // groups beyond the depth limit share the deepest state
     bool m_groupStart = false;
     bool m_starred = false;
     int m_skipCharacters = 0; // the fallback characters after "\uN"
-    QByteArray m_bytes;       // text bytes waiting to be decoded in the current code page
+    std::string m_bytes;      // text bytes waiting to be decoded in the current code page
     int m_codePage = 1252;
     int m_defaultFont = 0;
     std::map<int, Font> m_fonts;
-    std::map<int, QStringDecoder> m_decoders; // by code page, made on first use
+    const Font* m_currentFont = nullptr;
+    int m_currentFontIndex = 0;
+    bool m_currentFontKnown = false;
+    std::map<int, std::unique_ptr<CodePageDecoder>> m_decoders; // by code page, made on first use
     int m_fontEntry = -1;
     std::vector<Field> m_fields;
-    QString m_listText; // of the current paragraph
+    std::vector<QString> m_links;
+    std::u16string m_listText; // of the current paragraph
     bool m_hasListText = false;
-    RichText::Paragraph m_paragraph;
+    std::vector<RichText::Run> m_runs; // of the current paragraph, the open run aside
+    std::u16string m_runText;          // of the open run
+    Style m_lastStyle;                 // of the open run
+    bool m_runOpen = false;
     RichText m_result;
 };
 
 } // namespace
 
 std::optional<RichText> read(const QByteArray& rtf) {
-    qsizetype start = 0;
-    if (rtf.startsWith("\xEF\xBB\xBF"))
-        start = 3;
-    while (start < rtf.size() && std::isspace(static_cast<unsigned char>(rtf[start])))
+    const std::string_view data(rtf.constData(), std::size_t(rtf.size()));
+    std::size_t start = data.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    while (start < data.size() &&
+           (data[start] == ' ' || (data[start] >= '\t' && data[start] <= '\r')))
         ++start;
-    if (!rtf.mid(start, 5).startsWith("{\\rtf"))
+    if (!data.substr(start).starts_with("{\\rtf"))
         return std::nullopt;
-    const QByteArray data = rtf.mid(start);
-    return Reader(data).read();
+    return Reader(data.substr(start)).read();
 }
 
 } // namespace RtfReader
