@@ -73,8 +73,8 @@ struct Signals {
 const std::array<std::uint8_t, 128 * 128>& substringStarts() {
     static const std::array<std::uint8_t, 128 * 128> starts = [] {
         std::array<std::uint8_t, 128 * 128> set{};
-        for (const char* pair : {":=", " -", " i", "\nd", "\nf", "()", "=>", "</", "#i", "us",
-                                 "st", "fu", "fm", "fn",  "im",  "pr", "pu", "le", "co", "va"})
+        for (const char* pair : {":=", "::", " -", "\nd", "\nf", "()", "=>", "</", "#i", "us", "fu",
+                                 "fm", "fn", "im", "pr", "pu", "le", "co", "va"})
             set[std::size_t(pair[0]) * 128 + std::size_t(pair[1])] = 1;
         return set;
     }();
@@ -145,11 +145,19 @@ Signals Signals::of(QStringView t) {
             continue;
         switch (c) {
         case u':':
-            s.colonEquals = true;
+            if (next == u'=') {
+                s.colonEquals = true;
+            } else {
+                // "std::" and "use std::" end here; "st" itself is too common a start.
+                const auto before = [&](QStringView part) {
+                    return i >= part.size() && t.sliced(i - part.size(), part.size()) == part;
+                };
+                s.cppMarker = s.cppMarker || before(u"std");
+                s.useStd = s.useStd || before(u"use std");
+            }
             break;
         case u' ':
             s.arrow = s.arrow || at(i, u" -> ");
-            s.spacedImport = s.spacedImport || at(i, u" import ");
             break;
         case u'\n':
             s.lineDefOrFrom = s.lineDefOrFrom || at(i, u"\ndef ") || at(i, u"\nfrom ");
@@ -168,11 +176,7 @@ Signals Signals::of(QStringView t) {
                           at(i, u"#include <vector>") || at(i, u"#include <string>");
             break;
         case u'u':
-            s.useStd = s.useStd || at(i, u"use std::");
             s.usingNamespaceStd = s.usingNamespaceStd || at(i, u"using namespace std");
-            break;
-        case u's':
-            s.cppMarker = s.cppMarker || at(i, u"std::");
             break;
         case u'f':
             if (at(i, u"func ")) {
@@ -189,6 +193,7 @@ Signals Signals::of(QStringView t) {
             break;
         case u'i':
             s.importParen = s.importParen || at(i, u"import (");
+            s.spacedImport = s.spacedImport || (i > 0 && text[i - 1] == u' ' && at(i, u"import "));
             s.impl = s.impl || at(i, u"impl ");
             s.swiftImport = s.swiftImport || at(i, u"import Foundation") ||
                             at(i, u"import SwiftUI") || at(i, u"import UIKit") ||
