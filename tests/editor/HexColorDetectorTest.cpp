@@ -49,7 +49,12 @@ INSTANTIATE_TEST_SUITE_P(
         HexRow{"after_a_word_character", "x#fff", {}},
         HexRow{"after_a_non_ascii_letter", QString::fromUtf16(u"\u00e9#fff"), {}},
         HexRow{"followed_by_a_word_character", "#fffg #ff00001", {}},
-        HexRow{"at_line_start_and_after_punctuation", "#0f0\n(#00f)", {"#0f0", "#00f"}}),
+        HexRow{"at_line_start_and_after_punctuation", "#0f0\n(#00f)", {"#0f0", "#00f"}},
+        HexRow{"followed_by_a_non_ascii_letter_or_space",
+               QString::fromUtf16(u"#fff\u00e9 #0f0\u00a0"),
+               {"#0f0"}},
+        HexRow{"address_on_another_line_excludes_nothing", "https://a.io/#fff\n#fff", {"#fff"}},
+        HexRow{"link_across_lines_is_no_link", "[a\n#fff](b)", {"#fff"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HexColorDetectorValueTest, EightDigitsCarryAlpha) {

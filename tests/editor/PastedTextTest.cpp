@@ -144,7 +144,24 @@ INSTANTIATE_TEST_SUITE_P(
         LinkRow{"www_makes_a_country_code_domain", "www.example.md", {"www.example.md http"}},
         LinkRow{"trailing_punctuation_left_out",
                 "Try a.com, b.net; c.org!",
-                {"a.com http", "b.net http", "c.org http"}}),
+                {"a.com http", "b.net http", "c.org http"}},
+        LinkRow{"no_address_right_after_a_letter_beyond_ascii",
+                QString::fromUtf16(u"see \u00e9example.com and x.org"),
+                {"x.org http"}},
+        LinkRow{"no_domain_before_a_letter_beyond_ascii", QString::fromUtf16(u"x.com\u00e9"), {}},
+        LinkRow{
+            "email_domain_backs_off_to_the_last_letter_label", "a@b.cd.e1 x", {"a@b.cd mailto"}},
+        LinkRow{"port_takes_five_digits_at_most", "go a.io:1234567/x", {"a.io:12345 http"}},
+        LinkRow{"label_longer_than_63_characters_is_no_domain",
+                "at " + QString(64, u'a') + ".com and " + QString(63, u'b') + ".com",
+                {QString(63, u'b') + ".com http"}},
+        LinkRow{"www_alone_is_a_label", "www.com", {"www.com http"}},
+        LinkRow{"scheme_of_mailto_in_any_case",
+                "MailTo:Ann@Example.org",
+                {"MailTo:Ann@Example.org mailto"}},
+        LinkRow{"top_level_domain_followed_by_a_word_character_or_hyphen",
+                "a.b1 c.d-e f.gh_ i.jk",
+                {"i.jk http"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TitleRow {

@@ -80,6 +80,15 @@ TEST(SyntaxTokensTest, BlockCommentsSpanLines) {
               QStringList{"/* one\ntwo */"});
 }
 
+TEST(SyntaxTokensTest, CommentStartsAfterAnyWhitespaceOrLineBreak) {
+    // A no-break space opens a "#" comment; a CR ends a line for ";" but not a comment.
+    const QString code = QString::fromUtf16(u"a\u00a0# x\r; y\n\u2028; z");
+    EXPECT_EQ(commentTexts(code, QStringLiteral("python")),
+              QStringList{QString::fromUtf16(u"# x\r; y")});
+    EXPECT_EQ(commentTexts(code, QStringLiteral("lisp")),
+              (QStringList{QStringLiteral("; y"), QStringLiteral("; z")}));
+}
+
 TEST(SyntaxTokensTest, WithoutExpressionsFindsNothing) {
     MarkdownRegex::ScopedBuildFailure failure;
     EXPECT_TRUE(SyntaxTokens::commentRanges(QStringLiteral("// x /* y */"), std::nullopt).empty());
