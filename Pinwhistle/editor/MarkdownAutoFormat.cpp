@@ -6,7 +6,6 @@
 #include "editor/TextCharacters.h"
 
 #include <QSet>
-#include <QStringList>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -69,8 +68,7 @@ bool isMadeOnlyOf(QStringView text, QChar c) {
 }
 
 // Whether a position of a line lies inside inline code: an odd number of backticks before it.
-// The backticks are found on the first question; replacements made from the last match to the
-// first leave the answers for earlier positions valid.
+// The backticks are found on the first question.
 class Backticks {
 public:
     explicit Backticks(QStringView line)
@@ -113,12 +111,12 @@ struct LabelledLink {
     QStringView target;
 };
 
+using LabelledLinks = QVarLengthArray<LabelledLink, 4>;
+
 // The matches of the labelled-link expression in a line, in order, found by a scan: from each
 // "[", the label runs to the first "]" and the target from the "(" right after it to the first
 // ")", neither empty nor crossing a line feed. Where the expression cannot be built, or would
 // not search the line (a broken surrogate pair), there are none.
-using LabelledLinks = QVarLengthArray<LabelledLink, 4>;
-
 LabelledLinks labelledLinks(QStringView line) {
     LabelledLinks links;
     if (!labelledLink() || !holdsLinkMiddle(line) || !TextCharacters::isWellFormed(line))
@@ -316,17 +314,15 @@ Step autoLink(QStringView line, const std::vector<LinkDetector::Link>& links, Sc
         return std::nullopt;
     Exclusions exclusions(line);
     Replacements replacements;
-    // From the last to the first, as each replacement keeps the earlier positions.
-    for (auto it = links.rbegin(); it != links.rend(); ++it) {
-        const QStringView text = line.sliced(it->range.location, it->range.length);
-        const QStringView prefix = scheme(*it, text);
-        if (prefix.isNull() || exclusions.excludes(it->range))
+    for (const LinkDetector::Link& link : links) {
+        const QStringView text = line.sliced(link.range.location, link.range.length);
+        const QStringView prefix = scheme(link, text);
+        if (prefix.isNull() || exclusions.excludes(link.range))
             continue;
-        replacements.push_back(Replacement{it->range, {u"[", text, u"](", prefix, text, u")"}});
+        replacements.push_back(Replacement{link.range, {u"[", text, u"](", prefix, text, u")"}});
     }
     if (replacements.empty())
         return std::nullopt;
-    std::reverse(replacements.begin(), replacements.end());
     return replaced(line, replacements);
 }
 
@@ -358,16 +354,15 @@ Step unwrapIdenticalLabelLinks(QStringView line) {
         return std::nullopt;
     Backticks backticks(line);
     Replacements replacements;
-    for (auto it = links.rbegin(); it != links.rend(); ++it) {
-        const QStringView label = trimmedSpacesAndTabs(it->label);
-        const QStringView target = trimmedSpacesAndTabs(it->target);
-        if (label.isEmpty() || label != target || backticks.inside(it->range.location))
+    for (const LabelledLink& link : links) {
+        const QStringView label = trimmedSpacesAndTabs(link.label);
+        const QStringView target = trimmedSpacesAndTabs(link.target);
+        if (label.isEmpty() || label != target || backticks.inside(link.range.location))
             continue;
-        replacements.push_back(Replacement{it->range, {label}});
+        replacements.push_back(Replacement{link.range, {label}});
     }
     if (replacements.empty())
         return std::nullopt;
-    std::reverse(replacements.begin(), replacements.end());
     return replaced(line, replacements);
 }
 
