@@ -277,8 +277,8 @@ private:
         return is(u, Word) || u == u'-';
     }
 
-    // The look-behind: nothing before `p`, or a character that is neither a word character
-    // nor one of `others`.
+    // The look-behind: nothing before `p`, or an ASCII character of none of the `excluded`
+    // classes.
     bool startsAfterBreak(qsizetype p, std::uint16_t excluded) {
         if (p == 0)
             return true;

@@ -28,9 +28,8 @@ QString truncate(QStringView text) {
 }
 
 std::optional<QString> deriveURLTitle(QStringView trimmed) {
-    if (trimmed.contains(u'\n') ||
-        !(trimmed.startsWith(u"http://") || trimmed.startsWith(u"https://")) ||
-        trimmed.contains(u' ') || trimmed.contains(u'\t'))
+    if (!(trimmed.startsWith(u"http://") || trimmed.startsWith(u"https://")) ||
+        trimmed.contains(u'\n') || trimmed.contains(u' ') || trimmed.contains(u'\t'))
         return std::nullopt;
     const QUrl url(trimmed.toString(), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
@@ -43,6 +42,8 @@ std::optional<QString> deriveURLTitle(QStringView trimmed) {
 }
 
 bool isFenceLine(QStringView trimmed) {
+    if (trimmed.size() < 3 || (trimmed[0] != u'`' && trimmed[0] != u'~'))
+        return false;
     return trimmed.startsWith(u"```") || trimmed.startsWith(u"~~~");
 }
 
