@@ -337,15 +337,15 @@ Step autoLinkBareDomains(QStringView line, const std::vector<LinkDetector::Link>
     });
 }
 
-Step autoLinkEmails(QStringView line) {
-    return autoLink(
-        line, LinkDetector::links(line), [](const LinkDetector::Link& link, QStringView text) {
-            // An address written with its scheme stays as typed, like "https://"
-            // addresses.
-            if (link.scheme != u"mailto" || text.startsWith(u"mailto:", Qt::CaseInsensitive))
-                return QStringView();
-            return QStringView(u"mailto:");
-        });
+// `links` are the addresses of `line`.
+Step autoLinkEmails(QStringView line, const std::vector<LinkDetector::Link>& links) {
+    return autoLink(line, links, [](const LinkDetector::Link& link, QStringView text) {
+        // An address written with its scheme stays as typed, like "https://"
+        // addresses.
+        if (link.scheme != u"mailto" || text.startsWith(u"mailto:", Qt::CaseInsensitive))
+            return QStringView();
+        return QStringView(u"mailto:");
+    });
 }
 
 Step unwrapIdenticalLabelLinks(QStringView line) {
@@ -448,15 +448,19 @@ public:
         Marks marks = marksOf(current);
         if (marks & AddressMark) {
             const std::vector<LinkDetector::Link> links = LinkDetector::links(current);
+            bool domainsLinked = false;
             if (Step linked = autoLinkBareDomains(current, links)) {
                 apply(std::move(linked));
                 marks |= LinkMiddleMark; // the new links
+                domainsLinked = true;
             }
-            // Linking domains makes no e-mail address: look again only when there was one.
+            // Linking domains makes no e-mail address: look again only when there was one, and
+            // find the addresses again only in a changed line.
             if (std::any_of(links.begin(), links.end(), [](const LinkDetector::Link& link) {
                     return link.scheme == u"mailto";
                 })) {
-                if (Step linked = autoLinkEmails(current)) {
+                if (Step linked = autoLinkEmails(
+                        current, domainsLinked ? LinkDetector::links(current) : links)) {
                     apply(std::move(linked));
                     marks |= LinkMiddleMark;
                 }
