@@ -463,7 +463,9 @@ RichText fromHtml(const QString& html) {
     // Qt's reader knows strikethrough as <s> only.
     QString source = html;
     static const MarkdownRegex::CachedExpression strikeTags(uR"(<(/?)(?:del|strike)\b)");
-    if (const QRegularExpression* tags = strikeTags.get())
+    // A text without either name has no such tag; most pastes are spared the expression.
+    const bool mayHaveTags = html.contains(u"del") || html.contains(u"strike");
+    if (const QRegularExpression* tags = strikeTags.get(); tags && mayHaveTags)
         source.replace(*tags, QStringLiteral("<\\1s"));
 
     QTextDocument document;

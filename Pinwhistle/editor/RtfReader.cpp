@@ -2,6 +2,7 @@
 
 #include "editor/TextCharacters.h"
 
+#include <QMutex>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <charconv>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -191,7 +193,8 @@ public:
             const WordEntry& entry = m_entries[slot];
             if (entry.name.empty())
                 return other;
-            if (entry.name == word)
+            if (entry.name.size() == word.size() &&
+                std::equal(word.begin(), word.end(), entry.name.begin()))
                 return entry;
         }
     }
@@ -337,40 +340,57 @@ bool isSingleByte(int codePage) {
     }
 }
 
+using ByteTable = std::array<char16_t, 256>;
+
+// The table of a single-byte code page whose every byte the converter reads as one unit; none
+// for other code pages. Made once per code page and kept.
+const ByteTable* byteTable(int codePage, QStringDecoder& decoder) {
+    static QBasicMutex mutex;
+    static std::map<int, std::optional<ByteTable>> tables;
+    const QMutexLocker lock(&mutex);
+    const auto known = tables.find(codePage);
+    if (known != tables.end())
+        return known->second ? &*known->second : nullptr;
+    std::optional<ByteTable>& table = tables[codePage];
+    if (!isSingleByte(codePage))
+        return nullptr;
+    ByteTable units{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = char(byte);
+        const QString unit = decoder.decode(QByteArrayView(&c, 1));
+        if (unit.size() != 1)
+            return nullptr; // the converter then decodes every text
+        units[std::size_t(byte)] = unit.front().unicode();
+    }
+    table = units;
+    return &*table;
+}
+
 // A decoder for one code page: a byte table for single-byte code pages, else the converter.
 class CodePageDecoder {
 public:
     explicit CodePageDecoder(int codePage)
         : m_decoder(codePageName(codePage).constData(), QStringConverter::Flag::Stateless) {
-        if (!m_decoder.isValid() || !isSingleByte(codePage))
-            return;
-        for (int byte = 0; byte < 256; ++byte) {
-            const char c = char(byte);
-            const QString unit = m_decoder.decode(QByteArrayView(&c, 1));
-            if (unit.size() != 1)
-                return; // the converter then decodes every text
-            m_table[std::size_t(byte)] = unit.front().unicode();
-        }
-        m_hasTable = true;
+        if (m_decoder.isValid())
+            m_table = byteTable(codePage, m_decoder);
     }
 
     bool isValid() const { return m_decoder.isValid(); }
 
     void append(std::u16string& out, std::string_view bytes) {
-        if (!m_hasTable) {
+        if (!m_table) {
             const QString text =
                 m_decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
             out.append(QStringView(text).utf16(), std::size_t(text.size()));
             return;
         }
         for (const char c : bytes)
-            out.push_back(m_table[static_cast<unsigned char>(c)]);
+            out.push_back((*m_table)[static_cast<unsigned char>(c)]);
     }
 
 private:
     QStringDecoder m_decoder;
-    std::array<char16_t, 256> m_table{};
-    bool m_hasTable = false;
+    const ByteTable* m_table = nullptr;
 };
 
 // The character style of a run, compared when text is added to the paragraph's last run.
@@ -755,6 +775,7 @@ private:
         return m_currentFont;
     }
 
+    // Each byte as the unit of the same value.
     static void appendLatin1(std::u16string& out, std::string_view bytes) {
         const std::size_t start = out.size();
         out.resize(start + bytes.size());
@@ -763,11 +784,13 @@ private:
     }
 
     void decode(std::u16string& out, std::string_view bytes) {
-        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; })) {
-            // ASCII reads the same in every code page
-            appendLatin1(out, bytes);
+        // ASCII reads the same in every code page.
+        const std::size_t start = out.size();
+        appendLatin1(out, bytes);
+        if (std::all_of(out.begin() + std::ptrdiff_t(start), out.end(),
+                        [](char16_t c) { return c < 0x80; }))
             return;
-        }
+        out.resize(start);
         const Font* font = currentFont();
         int codePage = font && font->codePage ? font->codePage : m_codePage;
         if (codePage == 65001) {
