@@ -153,6 +153,25 @@ TEST(RichPasteConvertTest, UnorderedItemLosesATypedNumberAndOrderedWithoutOneIsO
               QStringLiteral("- x\n  1. y"));
 }
 
+// Many sizes, two of them covering equally many characters: the smaller is the body size, so
+// the larger lines are headings.
+TEST(RichPasteConvertTest, BodySizeTieAmongManySizesGoesToTheSmaller) {
+    RichText text;
+    for (int size = 13; size <= 22; ++size) {
+        RichText::Paragraph item = paragraph({run(QStringLiteral("x"), size)});
+        item.list = RichText::ListInfo{false, 0};
+        text.paragraphs.push_back(item);
+    }
+    text.paragraphs.push_back(paragraph({run(QString(50, u'a'), 12)}));
+    text.paragraphs.push_back(paragraph({run(QString(50, u'b'), 30)}));
+    text.paragraphs.push_back(paragraph({run(QStringLiteral("Head"), 24)}));
+    QString items;
+    for (int i = 0; i < 10; ++i)
+        items += i == 0 ? QStringLiteral("- x") : QStringLiteral("\n- x");
+    EXPECT_EQ(RichPasteToMarkdown::convert(text),
+              items + "\n\n" + QString(50, u'a') + "\n\n# " + QString(50, u'b') + "\n\n# Head");
+}
+
 QByteArray fixture(const char* name) {
     QFile file(QStringLiteral(PW_TEST_DATA_DIR "/") + QString::fromLatin1(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
