@@ -4,7 +4,6 @@
 #include "editor/RtfReader.h"
 #include "editor/TextCharacters.h"
 
-#include <QHash>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -64,11 +63,15 @@ void splitLines(const RichText::Paragraph& paragraph, std::vector<Piece>& pieces
         };
         for (qsizetype i = 0; i < size; ++i) {
             const char16_t u = units[i];
-            if (u < 0x85) {
-                if (u != u'\n' && u != u'\r')
+            // Most units lie between CR and NEL, and one comparison passes them.
+            if (char16_t(u - 0x0E) < char16_t(0x85 - 0x0E))
+                continue;
+            if (u > 0x85) {
+                if (u == 0xFFFC)
+                    hasAttachment = true;
+                if (u != 0x2028 && u != 0x2029)
                     continue;
-            } else if (u != 0x85 && u != 0x2028 && u != 0x2029) {
-                hasAttachment = hasAttachment || u == 0xFFFC;
+            } else if (u != u'\n' && u != u'\r' && u != 0x85) {
                 continue;
             }
             add(i);
