@@ -576,7 +576,8 @@ QString format(const QString& text) {
     }
 
     static const MarkdownRegex::CachedExpression blankRuns(u"\n{3,}");
-    Body body(normalized.size() + normalized.size() / 4, blankRuns.get() != nullptr);
+    // Links make lines longer: room for half as much again saves copying the body as it grows.
+    Body body(normalized.size() + normalized.size() / 2, blankRuns.get() != nullptr);
     LineProcessor lines(body);
     convertSetextHeadings(normalized, lines);
     return body.take();
