@@ -13,28 +13,18 @@
 #include "editor/MarkdownAutoFormat.h"
 #include "editor/PasteTitle.h"
 #include "editor/PlainURLDetector.h"
-#include "editor/RichPasteToMarkdown.h"
-#include "editor/RtfReader.h"
 #include "editor/SyntaxTokens.h"
+
+#include "BenchTextInputs.h"
 
 #include <QGuiApplication>
 #include <QStringList>
-#include <QTextDocument>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-constexpr qsizetype inputSize = 200000;
-
-QString repeatTo(const QString& unit) {
-    QString text;
-    text.reserve(inputSize + unit.size());
-    while (text.size() < inputSize)
-        text += unit;
-    text.truncate(inputSize);
-    return text;
-}
+using namespace BenchTextInputs;
 
 // A note with every construct the functions look for.
 const QString& note() {
@@ -72,31 +62,6 @@ const QString& prose() {
                                 "written the way people write when they take notes in a hurry.   \n"
                                 "\n\n\n"));
     return text;
-}
-
-const QString& html() {
-    static const QString text = [] {
-        QString body = repeatTo(QStringLiteral(
-            "<h2>Section</h2><p>Some <b>bold</b>, <i>italic</i> and <code>code</code> with "
-            "<a href=\"https://example.org\">a link</a>.</p><ul><li>one</li><li>two<ol>"
-            "<li>inner</li></ol></li></ul>"));
-        return QStringLiteral("<html><body>") + body + QStringLiteral("</body></html>");
-    }();
-    return text;
-}
-
-const QByteArray& rtf() {
-    static const QByteArray data = [] {
-        QByteArray body = "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl\\f0\\fswiss Helvetica;"
-                          "\\f1\\fmodern Courier;}\n";
-        const QByteArray unit = "\\pard\\fs36 Section\\par\\fs24 Some \\b bold\\b0 , \\i italic"
-                                "\\i0  and {\\f1 code} with caf\\'e9 and \\u8364 ?.\\par"
-                                "\\ls1\\ilvl0{\\listtext \\'95\\tab}an item\\par\n";
-        while (body.size() < inputSize)
-            body += unit;
-        return body + "}";
-    }();
-    return data;
 }
 
 const QString& calendar() {
@@ -236,28 +201,7 @@ void BM_PasteTitle_Prose(benchmark::State& state) {
 }
 BENCHMARK(BM_PasteTitle_Prose);
 
-// Qt's HTML reader alone: the floor under the HTML conversion.
-void BM_Anchor_QtHtmlReader(benchmark::State& state) {
-    for (auto _ : state) {
-        QTextDocument document;
-        document.setHtml(html());
-        benchmark::DoNotOptimize(document.blockCount());
-    }
-}
-BENCHMARK(BM_Anchor_QtHtmlReader);
-
-void BM_RichPaste_Html(benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            RichPasteToMarkdown::convert(RichPasteToMarkdown::fromHtml(html())));
-}
-BENCHMARK(BM_RichPaste_Html);
-
-void BM_RichPaste_Rtf(benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(RichPasteToMarkdown::convert(*RtfReader::read(rtf())));
-}
-BENCHMARK(BM_RichPaste_Rtf);
+// Rich paste (HTML and RTF to Markdown) is measured step by step in bench_rich_paste.
 
 void BM_CalendarDrop_ParseAndLabel(benchmark::State& state) {
     const QTimeZone zone("America/New_York");

@@ -5,6 +5,8 @@
 #include "editor/RichPasteToMarkdown.h"
 #include "editor/RtfReader.h"
 
+#include "BenchTextInputs.h"
+
 #include <QGuiApplication>
 #include <QTextDocument>
 
@@ -12,41 +14,7 @@
 
 namespace {
 
-constexpr qsizetype inputSize = 200000;
-
-QString repeatTo(const QString& unit) {
-    QString text;
-    text.reserve(inputSize + unit.size());
-    while (text.size() < inputSize)
-        text += unit;
-    text.truncate(inputSize);
-    return text;
-}
-
-const QString& html() {
-    static const QString text = [] {
-        QString body = repeatTo(QStringLiteral(
-            "<h2>Section</h2><p>Some <b>bold</b>, <i>italic</i> and <code>code</code> with "
-            "<a href=\"https://example.org\">a link</a>.</p><ul><li>one</li><li>two<ol>"
-            "<li>inner</li></ol></li></ul>"));
-        return QStringLiteral("<html><body>") + body + QStringLiteral("</body></html>");
-    }();
-    return text;
-}
-
-const QByteArray& rtf() {
-    static const QByteArray data = [] {
-        QByteArray body = "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl\\f0\\fswiss Helvetica;"
-                          "\\f1\\fmodern Courier;}\n";
-        const QByteArray unit = "\\pard\\fs36 Section\\par\\fs24 Some \\b bold\\b0 , \\i italic"
-                                "\\i0  and {\\f1 code} with caf\\'e9 and \\u8364 ?.\\par"
-                                "\\ls1\\ilvl0{\\listtext \\'95\\tab}an item\\par\n";
-        while (body.size() < inputSize)
-            body += unit;
-        return body + "}";
-    }();
-    return data;
-}
+using namespace BenchTextInputs;
 
 void BM_Anchor_QtHtmlReader(benchmark::State& state) {
     for (auto _ : state) {
