@@ -125,8 +125,11 @@ CLIResult<std::vector<VaultEntry>> CLIVault::entries() const {
     // A file that could not be read (gone, not UTF-8) is no entry; the others keep their order.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < result.size(); ++i) {
-        if (readable[i] && kept++ != i)
-            result[kept - 1] = std::move(result[i]);
+        if (!readable[i])
+            continue;
+        if (kept != i)
+            result[kept] = std::move(result[i]);
+        ++kept;
     }
     result.resize(kept);
     return result;
@@ -156,10 +159,13 @@ CLIResult<VaultEntry> CLIVault::resolve(const QString& word) const {
     }
     std::optional<VaultEntry> only;
     QStringList candidates;
-    if (matching.size() == 1)
+    if (matching.size() == 1) {
         only = std::move(*matching.front());
-    for (const VaultEntry* e : matching)
-        candidates.append(e->note.filename.left(e->note.filename.lastIndexOf(QLatin1Char('.'))));
+    } else {
+        for (const VaultEntry* e : matching)
+            candidates.append(
+                e->note.filename.left(e->note.filename.lastIndexOf(QLatin1Char('.'))));
+    }
     Parallel::release(*all);
     if (only)
         return std::move(*only);
