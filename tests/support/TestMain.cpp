@@ -1,5 +1,7 @@
 #include "support/TestEnvironment.h"
 
+#include "store/AppResources.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -58,6 +60,10 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("brindlemoss"));
     QCoreApplication::setApplicationName(QStringLiteral("Pinwhistle"));
     TestEnvironment::installMessageHandler();
+    // Shipped files (symbols, sounds, fonts) come from the build tree's bundle, which does not
+    // sit beside the test executables.
+    AppResources::setBundlePathsForTesting(QString(), QStringLiteral(PW_BUILD_DIR "/") +
+                                                          AppResources::moduleBundleName);
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }
