@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 
 Note Note::make(Note fields) {
@@ -93,4 +94,13 @@ Vault Vault::forFolder(const QString& path) {
 
 size_t qHash(const Vault& vault, size_t seed) {
     return qHashMulti(seed, vault.id, vault.name, vault.path);
+}
+
+bool sameInEveryField(const Note& a, const Note& b) {
+    return a == b && a.createdAt == b.createdAt && a.modifiedAt == b.modifiedAt && a.tags == b.tags;
+}
+
+bool sameInEveryField(const QList<Note>& a, const QList<Note>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const Note& x, const Note& y) { return sameInEveryField(x, y); });
 }

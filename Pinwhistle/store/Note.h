@@ -3,6 +3,7 @@
 #include "store/NoteColor.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -70,6 +71,10 @@ struct Note {
 
 // Combines exactly the fields that equality compares.
 size_t qHash(const Note& note, size_t seed = 0);
+
+// Equal in every field, the dates and tags that equality leaves out included.
+bool sameInEveryField(const Note& a, const Note& b);
+bool sameInEveryField(const QList<Note>& a, const QList<Note>& b);
 
 // The notes folder in use. The id is new every time the store sets up its folder.
 struct Vault {

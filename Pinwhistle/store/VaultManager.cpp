@@ -44,15 +44,6 @@ bool isPlaceholderName(const QString& name) {
     return !name.startsWith(u'.') && name.endsWith(QLatin1String(".md.icloud"));
 }
 
-bool sameInEveryField(const Note& a, const Note& b) {
-    return a == b && a.createdAt == b.createdAt && a.modifiedAt == b.modifiedAt && a.tags == b.tags;
-}
-
-bool sameInEveryField(const QList<Note>& a, const QList<Note>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const Note& x, const Note& y) { return sameInEveryField(x, y); });
-}
-
 void sortNewestFirst(QList<Note>& notes) {
     std::stable_sort(notes.begin(), notes.end(),
                      [](const Note& a, const Note& b) { return a.modifiedAt > b.modifiedAt; });
