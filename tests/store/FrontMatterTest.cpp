@@ -2,6 +2,7 @@
 #include "store/VaultManager.h"
 
 #include "NoteModelTestSupport.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 
@@ -58,17 +59,8 @@ QByteArray goldenBytes(const char* name) {
     return file.readAll();
 }
 
-// PW_REGENERATE_GOLDEN=1 rewrites the references from the current writer, for review.
 void checkGolden(const char* name, const QByteArray& actual) {
-    if (qEnvironmentVariableIntValue("PW_REGENERATE_GOLDEN") == 1) {
-        QFile file(QStringLiteral(PW_TEST_DATA_DIR "/") + QString::fromLatin1(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(actual);
-        return;
-    }
-    const QByteArray golden = goldenBytes(name);
-    ASSERT_FALSE(golden.isEmpty()) << name;
-    EXPECT_EQ(actual.toStdString(), golden.toStdString()) << name;
+    TestFiles::checkGolden(QStringLiteral(PW_TEST_DATA_DIR), QString::fromLatin1(name), actual);
 }
 
 QByteArray fileBytes(const Note& note, const QStringList& extras) {

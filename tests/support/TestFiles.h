@@ -21,4 +21,19 @@ inline QByteArray bytesOf(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
+// Compares `actual` with the reference file `folder`/`name`. PW_REGENERATE_GOLDEN=1 rewrites
+// the reference from `actual` instead, for review.
+inline void checkGolden(const QString& folder, const QString& name, const QByteArray& actual) {
+    const QString path = folder + u'/' + name;
+    if (qEnvironmentVariableIntValue("PW_REGENERATE_GOLDEN") == 1) {
+        put(path, actual);
+        return;
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QByteArray golden = file.readAll();
+    ASSERT_FALSE(golden.isEmpty()) << path.toStdString();
+    EXPECT_EQ(actual.toStdString(), golden.toStdString()) << path.toStdString();
+}
+
 } // namespace TestFiles
