@@ -3,7 +3,7 @@
 #include "cli/CLIChangingVerbs.h"
 #include "cli/CLIWindowVerbs.h"
 #include "cli/NoteSearch.h"
-#include "cli/Parallel.h"
+#include "platform/Parallel.h"
 
 #include <algorithm>
 #include <functional>

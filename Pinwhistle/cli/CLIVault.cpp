@@ -2,7 +2,7 @@
 
 #include "cli/CLINoteFile.h"
 #include "cli/NoteSearch.h"
-#include "cli/Parallel.h"
+#include "platform/Parallel.h"
 #include "platform/FileSystem.h"
 #include "platform/Trash.h"
 #include "store/AppSettings.h"

@@ -1,6 +1,6 @@
 #include "cli/JSONValue.h"
 
-#include "cli/Parallel.h"
+#include "platform/Parallel.h"
 
 #include <algorithm>
 #include <charconv>

@@ -18,14 +18,18 @@ enum class FileTable {
     perThread,
 };
 
-// Calls `work(i)` for every i below `count` on a few threads and returns when all are done.
-// Each call must touch only its own slot of any shared result.
+// Calls `work(i)` for every i below `count` on a few threads (the calling one among them, at
+// most `maxThreads` in all) and returns when all are done. Each call must touch only its own
+// slot of any shared result.
 template<class Work>
-void forEachIndex(std::size_t count, const Work& work, FileTable files = FileTable::shared) {
+void forEachIndex(std::size_t count, const Work& work, FileTable files = FileTable::shared,
+                  std::size_t maxThreads = 0) {
     constexpr std::size_t chunk = 16;
     const std::size_t wanted = (count + chunk - 1) / chunk;
-    const std::size_t threads =
+    std::size_t threads =
         std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), wanted);
+    if (maxThreads > 0)
+        threads = std::min(threads, maxThreads);
     std::atomic<std::size_t> next{0};
     auto drain = [&] {
         for (;;) {
