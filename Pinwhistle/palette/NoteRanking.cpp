@@ -1,5 +1,6 @@
 #include "palette/PaletteText.h"
 #include "palette/SearchState.h"
+#include "platform/Parallel.h"
 
 #include <algorithm>
 #include <limits>
@@ -131,9 +132,23 @@ QList<Note> SearchState::rankedNotes(const QList<Note>& notes, const QString& qu
         return firstRanked(ranked, notes);
     }
     const QString pattern = query.toLower();
+    // Ranking a large vault is the heaviest step of a keystroke on the main thread (most
+    // notes reach their body): a few threads share it.
+    constexpr qsizetype sharedFrom = 2000;
+    constexpr std::size_t threads = 4;
+    std::vector<int> scores(size_t(notes.size()), -1);
+    const auto grade = [&](std::size_t i) {
+        scores[i] = score(notes[qsizetype(i)], pattern).value_or(-1);
+    };
+    if (notes.size() >= sharedFrom) {
+        Parallel::forEachIndex(scores.size(), grade, Parallel::FileTable::shared, threads);
+    } else {
+        for (std::size_t i = 0; i < scores.size(); ++i)
+            grade(i);
+    }
     for (qsizetype i = 0; i < notes.size(); ++i) {
-        if (const std::optional<int> s = score(notes[i], pattern))
-            ranked.push_back({*s, millis(notes[i].modifiedAt), i});
+        if (scores[size_t(i)] >= 0)
+            ranked.push_back({scores[size_t(i)], millis(notes[i].modifiedAt), i});
     }
     return firstRanked(ranked, notes);
 }

@@ -29,6 +29,13 @@ inline bool lowersToAscii(char16_t c) {
     return c == dottedCapitalI || c == kelvinSign;
 }
 
+// Characters whose canonical composition is ASCII: the Greek question mark (";") and the
+// Greek varia ("`"); the Kelvin sign too ("K"). With the two above, no other character's
+// lower-cased composed form holds an ASCII unit.
+inline bool composesToAscii(char16_t c) {
+    return c == 0x37E || c == 0x1FEF || c == kelvinSign;
+}
+
 // ASCII without a carriage return: every code unit is a whole character (CR LF would be one)
 // and lower-cases on its own, which is how the text functions cut such text too.
 bool isSimple(QStringView text) {
@@ -181,18 +188,32 @@ bool containsLowered(QStringView text, QStringView loweredPattern) {
 }
 
 bool fuzzyMatchLowered(QStringView candidate, QStringView loweredPattern) {
-    if (!isSimple(candidate) || !isSimple(loweredPattern))
-        return fuzzyMatch(candidate.toString().toLower(), loweredPattern.toString());
-    qsizetype cursor = 0;
     const qsizetype m = loweredPattern.size();
     if (m == 0)
         return true;
-    const char16_t* p = loweredPattern.utf16();
-    for (QChar c : candidate) {
-        if (lowerAscii(c.unicode()) == lowerAscii(p[cursor]) && ++cursor == m)
+    const bool simplePattern = isSimple(loweredPattern);
+    if (simplePattern) {
+        // An ASCII pattern's characters can only be met, in the candidate's lower-cased and
+        // composed form, by ASCII units or by the few characters that become ASCII there; so
+        // without those, the pattern's units in order among the candidate's are necessary.
+        const char16_t* p = loweredPattern.utf16();
+        qsizetype cursor = 0;
+        bool becomesAscii = false;
+        for (QChar c : candidate) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80 && (lowersToAscii(u) || composesToAscii(u))) {
+                becomesAscii = true;
+                break;
+            }
+            if (lowerAscii(u) == lowerAscii(p[cursor]) && ++cursor == m)
+                break;
+        }
+        if (!becomesAscii && cursor < m)
+            return false;
+        if (isSimple(candidate))
             return true;
     }
-    return false;
+    return fuzzyMatch(candidate.toString().toLower(), loweredPattern.toString());
 }
 
 qsizetype loweredDistance(QStringView text, QStringView loweredPattern) {

@@ -172,9 +172,10 @@ TEST(GrepMatches, KelvinSignLowerCasesToK) {
 // Lines of ASCII and of the characters that make lower-casing or character boundaries hard.
 QList<Note> trickyNotes() {
     const QStringList pieces{
-        "milk", "Milk",   "MILK",   " ", "\t", "#",        "\u00A0",   "\n", "\r\n", "\r",    "İ",
-        "i",    "\u0307", "\u212A", "k", "e",  "\u0301",   "é",        "ß",  "SS",   "Σ",     "ς",
-        "😀",    "\u200D", "x",      "-", "a",  "İstanbul", "istanbul", "ǅ",  "ﬀ",    "\u0600"};
+        "milk",     "Milk",     "MILK", " ",      "\t",     "#",      "\u00A0", "\n",     "\r\n",
+        "\r",       "İ",        "i",    "\u0307", "\u212A", "k",      "e",      "\u0301", "é",
+        "ß",        "SS",       "Σ",    "ς",      "😀",      "\u200D", "x",      "-",      "a",
+        "İstanbul", "istanbul", "ǅ",    "ﬀ",      "\u0600", "\u037E", ";",      "\u1FEF", "`"};
     std::mt19937 random(11);
     std::uniform_int_distribution<qsizetype> piece(0, pieces.size() - 1);
     std::uniform_int_distribution<int> length(0, 40);
@@ -191,9 +192,10 @@ QList<Note> trickyNotes() {
     return notes;
 }
 
-const QStringList trickyQueries{"milk",  "MiLk", "i",        "İ", "i̇", "k",  "\u212A", "e",  "é",
-                                "ss",    "ß",    "σ",        "ς", " ", "x ", "a-x",    "\t", "mil",
-                                "ilk\r", "😀",    "İstanbul", "ǆ", "ﬀ", "#",  "ka"};
+const QStringList trickyQueries{"milk", "MiLk", "i",     "İ",  "i̇",        "k", "\u212A", "e",
+                                "é",    "ss",   "ß",     "σ",  "ς",        " ", "x ",     "a-x",
+                                "\t",   "mil",  "ilk\r", "😀",  "İstanbul", "ǆ", "ﬀ",      "#",
+                                "ka",   ";",    "`",     "a;", "mk"};
 
 TEST(RankingFastPaths, ScoresAgreeWithTheSharedTextFunctions) {
     const QList<Note> notes = trickyNotes();
@@ -202,6 +204,25 @@ TEST(RankingFastPaths, ScoresAgreeWithTheSharedTextFunctions) {
         for (const Note& note : notes)
             ASSERT_EQ(SearchState::score(note, pattern), ReferenceRanking::score(note, pattern))
                 << query.toStdString() << " in " << note.filename.toStdString();
+    }
+}
+
+TEST(RankingFastPaths, ALargeListIsRankedAsTheRuleSays) {
+    QList<Note> notes;
+    for (int copy = 0; copy < 8; ++copy) {
+        for (const Note& note : trickyNotes()) {
+            Note moved = note;
+            moved.filename = QStringLiteral("%1-%2").arg(copy).arg(note.filename);
+            moved.modifiedAt = moved.modifiedAt.addSecs(copy % 3);
+            notes.append(moved);
+        }
+    }
+    ASSERT_GT(notes.size(), 3000) << "enough to be shared among threads";
+    for (const QString& query : {QStringLiteral("milk"), QStringLiteral("i"), QString(),
+                                 QStringLiteral("ka"), QStringLiteral("İ")}) {
+        EXPECT_EQ(filenamesOf(SearchState::rankedNotes(notes, query)),
+                  filenamesOf(ReferenceRanking::ranked(notes, query)))
+            << query.toStdString();
     }
 }
 

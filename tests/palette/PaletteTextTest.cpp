@@ -22,6 +22,17 @@ TEST(PaletteText, OnlyTwoCharactersBeyondAsciiLowerCaseIntoAscii) {
             found.push_back(code);
     }
     EXPECT_EQ(found, (std::vector<char32_t>{0x130, 0x212A}));
+    // Composed as the fuzzy match compares characters, two more become ASCII.
+    std::vector<char32_t> composed;
+    for (char32_t code = 0x80; code <= 0x10FFFF; ++code) {
+        if (code >= 0xD800 && code < 0xE000)
+            continue;
+        const QString form =
+            QString::fromUcs4(&code, 1).toLower().normalized(QString::NormalizationForm_C);
+        if (std::any_of(form.begin(), form.end(), [](QChar c) { return c.unicode() < 0x80; }))
+            composed.push_back(code);
+    }
+    EXPECT_EQ(composed, (std::vector<char32_t>{0x130, 0x37E, 0x1FEF, 0x212A}));
     const QString mixed = QStringLiteral("ΣΑΣ İ Kelvin\u212A ǅ ß ΌΣ");
     QString pieceByPiece;
     for (uint code : mixed.toUcs4()) {
@@ -64,7 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"NonAsciiAroundAnAsciiMatch", "ÀBCÈ", "bc"},
                       TextCase{"EmptyPattern", "abc", ""}, TextCase{"EmptyText", "", "a"},
                       TextCase{"PatternLongerThanText", "ab", "abc"},
-                      TextCase{"PunctuationFirst", "a #tag here", "#ta"}),
+                      TextCase{"PunctuationFirst", "a #tag here", "#ta"},
+                      TextCase{"GreekQuestionMarkIsASemicolon", "a\u037Eb", "a;b"},
+                      TextCase{"GreekVariaIsABacktick", "x\u1FEF", "x`"},
+                      TextCase{"NonAsciiTitleWithoutThePattern", "Zürich plans", "quartz"},
+                      TextCase{"NonAsciiTitleWithThePattern", "Zürich plans", "zplan"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PaletteText, BlanksAreSpaceSeparatorsAndTheTab) {

@@ -45,6 +45,32 @@ inline std::optional<int> score(const Note& note, const QString& pattern) {
     return std::nullopt;
 }
 
+// Stable sorts of the whole list, the first 100 kept.
+inline QList<Note> ranked(const QList<Note>& notes, const QString& query) {
+    struct Entry {
+        int score;
+        Note note;
+    };
+    std::vector<Entry> entries;
+    for (const Note& note : notes) {
+        if (query.isEmpty())
+            entries.push_back({0, note});
+        else if (const std::optional<int> s = score(note, query.toLower()))
+            entries.push_back({*s, note});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        if (query.isEmpty())
+            return a.note.createdAt > b.note.createdAt;
+        if (a.score != b.score)
+            return a.score < b.score;
+        return a.note.modifiedAt > b.note.modifiedAt;
+    });
+    QList<Note> out;
+    for (size_t i = 0; i < entries.size() && i < 100; ++i)
+        out.append(entries[i].note);
+    return out;
+}
+
 struct Line {
     QString filename;
     int lineNumber = 0;
