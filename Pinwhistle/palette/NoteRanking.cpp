@@ -1,6 +1,7 @@
 #include "palette/PaletteText.h"
 #include "palette/SearchState.h"
 #include "platform/Parallel.h"
+#include "store/LineBreaks.h"
 
 #include <algorithm>
 #include <limits>
@@ -40,7 +41,7 @@ QList<Note> firstRanked(std::vector<Ranked>& ranked, const QList<Note>& notes) {
 }
 
 bool isHeadingLine(QStringView line) {
-    return PaletteText::trimmedBlanks(line).startsWith(u'#');
+    return LineBreaks::trimmedOfSpacesAndTabs(line).startsWith(u'#');
 }
 
 void addResult(QList<GrepResult>& out, const Note& note, int lineNumber, QStringView line,

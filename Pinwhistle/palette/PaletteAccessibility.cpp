@@ -1,6 +1,6 @@
 #include "palette/PaletteAccessibility.h"
 
-#include "palette/PaletteText.h"
+#include "store/LineBreaks.h"
 
 #include <QStringList>
 #include <QTextBoundaryFinder>
@@ -59,7 +59,7 @@ QString commandRowLabel(const QString& name, const std::optional<QString>& short
 
 QString grepRowLabel(const QString& noteTitle, int lineNumber, const QString& line) {
     return noteTitle + QStringLiteral(", line ") + QString::number(lineNumber) +
-           QStringLiteral(", ") + PaletteText::trimmedBlanks(line).toString();
+           QStringLiteral(", ") + LineBreaks::trimmedOfSpacesAndTabs(line).toString();
 }
 
 } // namespace PaletteAccessibility

@@ -225,20 +225,6 @@ qsizetype loweredDistance(QStringView text, QStringView loweredPattern) {
                         [&](qsizetype i, qsizetype j) { return lowerAscii(t[i]) == p[j]; });
 }
 
-bool isBlank(QChar c) {
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QStringView trimmedBlanks(QStringView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
 bool onCharacterBoundaries(QStringView text, qsizetype start, qsizetype end) {
     const qsizetype n = text.size();
     if (start < 0 || end > n || start > end)

@@ -24,10 +24,6 @@ bool fuzzyMatchLowered(QStringView candidate, QStringView loweredPattern);
 // levenshteinDistance(text.toLower(), loweredPattern) of the text functions.
 qsizetype loweredDistance(QStringView text, QStringView loweredPattern);
 
-// Unicode space separators (Zs) and the tab: what the palette trims from queries and lines.
-bool isBlank(QChar c);
-QStringView trimmedBlanks(QStringView text);
-
 // The first occurrence of a lower-cased pattern in line.toLower(), carried back to the
 // line's own positions code point by code point (lower-casing may lengthen a character:
 // "İ" becomes "i" and U+0307). The range is absent when the occurrence begins or ends inside

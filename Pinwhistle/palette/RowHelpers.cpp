@@ -1,7 +1,7 @@
 #include "palette/NoteRow.h"
-#include "palette/PaletteText.h"
 #include "palette/PixelGhost.h"
 #include "palette/SearchView.h"
+#include "store/LineBreaks.h"
 #include "store/TextFunctions.h"
 
 #include <QStringList>
@@ -19,7 +19,7 @@ QString SearchView::label(const Note& note) {
 
 QString NoteRow::inlinePreview(const QStringList& lines) {
     const QString joined = lines.join(u' ');
-    const QStringView trimmed = PaletteText::trimmedBlanks(joined);
+    const QStringView trimmed = LineBreaks::trimmedOfSpacesAndTabs(joined);
     if (trimmed.size() <= previewLength)
         return trimmed.toString(); // no more units than characters wanted
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, trimmed.data(), trimmed.size());

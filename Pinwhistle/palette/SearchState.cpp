@@ -3,6 +3,7 @@
 #include "palette/PaletteScale.h"
 #include "palette/PaletteText.h"
 #include "store/AppSettings.h"
+#include "store/LineBreaks.h"
 #include "store/VaultManager.h"
 
 #include <QCoreApplication>
@@ -145,7 +146,8 @@ QList<PaletteCommand> SearchState::idleCommands() const {
 }
 
 QList<Note> SearchState::rankedForBrowse() const {
-    return rankedNotes(m_vaultManager.notes(), PaletteText::trimmedBlanks(m_searchText).toString());
+    return rankedNotes(m_vaultManager.notes(),
+                       LineBreaks::trimmedOfSpacesAndTabs(m_searchText).toString());
 }
 
 void SearchState::refresh(BodySearch mode) {

@@ -82,12 +82,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"NonAsciiTitleWithThePattern", "Zürich plans", "zplan"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PaletteText, BlanksAreSpaceSeparatorsAndTheTab) {
-    EXPECT_EQ(PaletteText::trimmedBlanks(u"\t\u00A0 a  b\u3000\u2003 "), u"a  b");
-    EXPECT_EQ(PaletteText::trimmedBlanks(u"\na\r\n"), u"\na\r\n");
-    EXPECT_EQ(PaletteText::trimmedBlanks(u" \t "), u"");
-}
-
 TEST(PaletteText, CharacterBoundaries) {
     EXPECT_TRUE(PaletteText::onCharacterBoundaries(u"abc", 1, 2));
     EXPECT_FALSE(PaletteText::onCharacterBoundaries(u"e\u0301x", 0, 1));
