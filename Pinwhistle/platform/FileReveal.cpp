@@ -23,24 +23,34 @@ FileManagerRevealer::FileManagerRevealer(QDBusConnection bus)
     , m_bus(std::move(bus)) {}
 
 void FileManagerRevealer::reveal(const QString& filePath) {
-    const QString folder = QFileInfo(filePath).path();
+    ask(QStringLiteral("ShowItems"), filePath, QFileInfo(filePath).path());
+}
+
+void FileManagerRevealer::showFolder(const QString& folderPath) {
+    if (!QFileInfo(folderPath).isDir())
+        return;
+    ask(QStringLiteral("ShowFolders"), folderPath, folderPath);
+}
+
+void FileManagerRevealer::ask(const QString& method, const QString& path,
+                              const QString& fallbackFolder) {
     auto fallback = openFolder;
     if (!m_bus.isConnected()) {
         if (fallback)
-            fallback(folder);
+            fallback(fallbackFolder);
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"),
-        QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(filePath).toString(QUrl::FullyEncoded)} << QString();
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+                                       QStringLiteral("/org/freedesktop/FileManager1"),
+                                       QStringLiteral("org.freedesktop.FileManager1"), method);
+    call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
     // Answered later; the revealer may be gone by then, so the watcher keeps what it needs.
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 5000));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [fallback, folder](QDBusPendingCallWatcher* w) {
+                     [fallback, fallbackFolder](QDBusPendingCallWatcher* w) {
                          if (QDBusPendingReply<>(*w).isError() && fallback)
-                             fallback(folder);
+                             fallback(fallbackFolder);
                          w->deleteLater();
                      });
 }

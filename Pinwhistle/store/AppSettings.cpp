@@ -144,8 +144,13 @@ std::optional<double> numberValue(const QVariant& v) {
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Double:
-    case QMetaType::Float:
-        return v.toDouble();
+    case QMetaType::Float: {
+        // Not-a-number and infinity are no setting's value; the reader's default applies.
+        const double d = v.toDouble();
+        if (!std::isfinite(d))
+            return std::nullopt;
+        return d;
+    }
     case QMetaType::QString: {
         const QByteArray text = v.toString().trimmed().toLatin1();
         if (text.isEmpty())

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 class AppSettingsTest : public ::testing::Test {
@@ -79,6 +82,18 @@ TEST_F(AppSettingsTest, WrongTypesReadAsTheDefault) {
     EXPECT_DOUBLE_EQ(AppSettings::defaultNoteOpacity(), 0.85);
     EXPECT_DOUBLE_EQ(AppSettings::editorLineSpacing(), 4);
     EXPECT_DOUBLE_EQ(AppSettings::snapDistance(), 14);
+}
+
+TEST_F(AppSettingsTest, NonFiniteNumbersReadAsTheDefaultAlsoBeforeTheFileIsReadAgain) {
+    // Kept as a number (not yet text) in this process's copy of the file.
+    AppSettings::setValue(SettingsKey::snapDistance, std::numeric_limits<double>::quiet_NaN());
+    AppSettings::setValue(SettingsKey::editorFontSize, std::numeric_limits<double>::infinity());
+    AppSettings::setValue(SettingsKey::defaultNoteOpacity,
+                          -std::numeric_limits<double>::infinity());
+    EXPECT_DOUBLE_EQ(AppSettings::snapDistance(), 14);
+    EXPECT_DOUBLE_EQ(AppSettings::editorFontSize(), 12);
+    EXPECT_DOUBLE_EQ(AppSettings::defaultNoteOpacity(), 0.85);
+    EXPECT_FALSE(AppSettings::numberValue(QVariant(std::nan(""))).has_value());
 }
 
 struct HotkeyRow {

@@ -361,6 +361,7 @@ public:
     explicit RecordingRevealer(QStringList& shown)
         : m_shown(shown) {}
     void reveal(const QString& filePath) override { m_shown << filePath; }
+    void showFolder(const QString&) override {}
 
 private:
     QStringList& m_shown;
