@@ -1,5 +1,6 @@
 #include "settings/GeneralTab.h"
 
+#include "palette/PaletteScale.h"
 #include "platform/FileReveal.h"
 #include "platform/NotificationCenter.h"
 #include "platform/gui/RaisedWindows.h"
@@ -26,16 +27,6 @@
 #include <cmath>
 
 namespace {
-
-// The palette's size steps and the rule that snaps a stored value to one of them.
-constexpr std::array<double, 2> paletteSteps{1.0, 1.15};
-double resolvePaletteScale(double stored) {
-    if (!std::isfinite(stored) || stored <= 0)
-        return 1.0;
-    return std::fabs(stored - paletteSteps[1]) < std::fabs(stored - paletteSteps[0])
-               ? paletteSteps[1]
-               : paletteSteps[0];
-}
 
 QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -71,7 +62,7 @@ bool paletteOpensMinimal() {
     return AppSettings::boolean(SettingsKey::paletteOpensMinimal, false);
 }
 double paletteScale() {
-    return resolvePaletteScale(AppSettings::paletteScale());
+    return PaletteScale::current();
 }
 
 int alertWithMessageBox(QWidget* parent, const VaultAlert& alert) {
@@ -138,7 +129,7 @@ GeneralTab::GeneralTab(UpdateSession* updates, VaultFolderDialogs dialogs, QWidg
           [](double v) { return PreferencesStyle::wholeNumber(v) + QStringLiteral("px"); }))
     , m_groupDrag(settingSwitch(SettingsKey::inverseGroupDrag)) {
     QList<SegmentedChoice::Option> sizes;
-    for (double step : paletteSteps)
+    for (double step : PaletteScale::steps)
         sizes << SegmentedChoice::Option{step > 1 ? text("Large") : text("Small"), step};
     m_paletteSize =
         settingChoice(sizes, SettingsKey::paletteScale, [] { return QVariant(paletteScale()); });

@@ -1,5 +1,6 @@
 #include "settings/HotkeysTab.h"
 
+#include "palette/PaletteAccessibility.h"
 #include "platform/gui/AccessibilityPermission.h"
 #include "platform/gui/SymbolIcon.h"
 #include "settings/HotkeyHelper.h"
@@ -23,35 +24,6 @@ QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-// The words a screen reader speaks for a shortcut text.
-QString spokenShortcut(const QString& shortcut) {
-    static const QHash<QString, QString> words = {
-        {text("⌘"), text("Command")},        {text("⌥"), text("Option")},
-        {text("⌃"), text("Control")},        {text("⇧"), text("Shift")},
-        {text("⇪"), text("Caps Lock")},      {text("⌫"), text("Delete")},
-        {text("⌦"), text("Forward Delete")}, {text("↩"), text("Return")},
-        {text("⎋"), text("Escape")},         {text("⇥"), text("Tab")},
-        {text("⇤"), text("Back Tab")},       {text("←"), text("Left Arrow")},
-        {text("→"), text("Right Arrow")},    {text("↑"), text("Up Arrow")},
-        {text("↓"), text("Down Arrow")},
-    };
-    QStringList spoken;
-    QString run;
-    for (QChar c : shortcut) {
-        const auto word = words.constFind(QString(c));
-        if (word == words.constEnd()) {
-            run += c;
-            continue;
-        }
-        if (!run.isEmpty())
-            spoken << std::exchange(run, QString());
-        spoken << *word;
-    }
-    if (!run.isEmpty())
-        spoken << run;
-    return spoken.join(u' ');
-}
-
 // A hotkey row as a screen reader sees it: one button named "<label> shortcut" whose value is
 // the spoken shortcut.
 class HotkeyRowAccessible : public QAccessibleWidget {
@@ -66,7 +38,7 @@ public:
         case QAccessible::Name:
             return button->label() + QStringLiteral(" shortcut");
         case QAccessible::Value:
-            return spokenShortcut(button->shortcut());
+            return PaletteAccessibility::spokenShortcut(button->shortcut());
         case QAccessible::Description:
             return QStringLiteral("Activate to record a new shortcut");
         default:
@@ -201,7 +173,7 @@ void HotkeyRowButton::setShortcut(const QString& shortcut) {
     m_badges->resize(m_badges->sizeHint());
     updateGeometry();
     if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent event(this, spokenShortcut(shortcut));
+        QAccessibleValueChangeEvent event(this, PaletteAccessibility::spokenShortcut(shortcut));
         QAccessible::updateAccessibility(&event);
     }
 }
