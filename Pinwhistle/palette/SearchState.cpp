@@ -207,8 +207,11 @@ void SearchState::startBodySearch(const QString& text, BodySearch mode) {
     QPointer<SearchState> model(this);
     m_runBodySearch([model, text, notes] {
         QList<GrepResult> found = grepMatches(text, notes);
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return; // the process is ending
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            app,
             [model, text, found = std::move(found)] {
                 if (!model)
                     return;
