@@ -19,10 +19,6 @@ namespace {
 
 const QString fence = QStringLiteral("```");
 
-bool isLineTerminator(QChar c) {
-    return c == u'\n' || c == u'\r' || c == QChar(0x85) || c == QChar(0x2028) || c == QChar(0x2029);
-}
-
 bool intersectsAny(const TextRange& range, const std::vector<TextRange>& ranges) {
     return std::any_of(ranges.begin(), ranges.end(),
                        [&](const TextRange& r) { return range.intersectionLength(r) > 0; });
@@ -252,18 +248,18 @@ const std::vector<TextRange>& PassContext::blockComments(qsizetype contentStart,
 TextRange lineRangeAround(const QString& text, TextRange range) {
     const qsizetype n = text.size();
     qsizetype start = std::clamp<qsizetype>(range.location, 0, n);
-    while (start > 0 && !isLineTerminator(text[start - 1]))
+    while (start > 0 && !endsLine(text[start - 1]))
         --start;
     // "\r\n" is one break: a position between its two units belongs to the line it ends.
     if (start > 0 && start < n && text[start - 1] == u'\r' && text[start] == u'\n') {
         --start;
-        while (start > 0 && !isLineTerminator(text[start - 1]))
+        while (start > 0 && !endsLine(text[start - 1]))
             --start;
     }
     qsizetype last =
         std::clamp<qsizetype>(range.length > 0 ? range.end() - 1 : range.location, 0, n);
     qsizetype end = last;
-    while (end < n && !isLineTerminator(text[end]))
+    while (end < n && !endsLine(text[end]))
         ++end;
     if (end < n) {
         if (text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n')

@@ -133,5 +133,9 @@ std::vector<LineStyle> styleText(const QString& text, qsizetype caret, Settings 
 // to the end of the line holding its last, that line's break included. Lines end at LF, CR,
 // CR LF, U+0085, U+2028 and U+2029.
 TextRange lineRangeAround(const QString& text, TextRange range);
+// The characters that end a line of lineRangeAround().
+inline bool endsLine(QChar c) {
+    return c == u'\n' || c == u'\r' || c == QChar(0x85) || c == QChar(0x2028) || c == QChar(0x2029);
+}
 
 } // namespace MarkdownStyler

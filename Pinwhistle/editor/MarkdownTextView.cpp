@@ -277,6 +277,7 @@ void MarkdownTextView::onCursorMoved() {
     if (selection == m_lastSelection)
         return;
     m_lastSelection = selection;
+    updateFormatToolbar();
     emit selectionDidChange();
 }
 
@@ -286,6 +287,16 @@ void MarkdownTextView::mousePressEvent(QMouseEvent* event) {
 }
 
 void MarkdownTextView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton) {
+        // The primary selection is pasted as plain text, as Ctrl+Shift+V pastes.
+        const MimeInsertion before = m_insertion;
+        m_insertion = MimeInsertion::plainPaste;
+        m_undo.breakMerging();
+        QTextEdit::mouseReleaseEvent(event);
+        m_undo.breakMerging();
+        m_insertion = before;
+        return;
+    }
     QTextEdit::mouseReleaseEvent(event);
     if (!m_dragSelecting)
         return;
@@ -338,16 +349,28 @@ void MarkdownTextView::applyHistory(const TextEdit& edit, bool undoing) {
 
 bool MarkdownTextView::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
+        // The key table and the history's keys win over window shortcuts and over Qt's own
+        // bindings (Ctrl+K and Ctrl+E on X11).
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+        if (isShortcut(*key) || key->matches(QKeySequence::Undo) ||
+            key->matches(QKeySequence::Redo)) {
             event->accept();
             return true;
         }
     }
-    return QTextEdit::event(event);
+    const bool handled = QTextEdit::event(event);
+    // A child widget hears of its window's activation through these two, not through
+    // ActivationChange.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        selectionNeedsRedraw();
+    return handled;
 }
 
 void MarkdownTextView::keyPressEvent(QKeyEvent* event) {
+    if (runShortcut(event)) {
+        event->accept();
+        return;
+    }
     if (event->matches(QKeySequence::Undo)) {
         undo();
         event->accept();
@@ -358,7 +381,23 @@ void MarkdownTextView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers().testFlag(Qt::ShiftModifier)) {
+        // A line break, not Qt's line separator: the note's lines end in "\n".
+        QKeyEvent plain(event->type(), event->key(),
+                        event->modifiers() & ~Qt::KeyboardModifiers(Qt::ShiftModifier),
+                        event->text(), event->isAutoRepeat(), ushort(event->count()));
+        QTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
+    // A paste or cut is a step of its own in the history.
+    const bool ownStep = event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut);
+    if (ownStep)
+        m_undo.breakMerging();
     QTextEdit::keyPressEvent(event);
+    if (ownStep)
+        m_undo.breakMerging();
 }
 
 void MarkdownTextView::contextMenuEvent(QContextMenuEvent* event) {
@@ -375,19 +414,6 @@ void MarkdownTextView::contextMenuEvent(QContextMenuEvent* event) {
         }
     }
     menu->exec(event->globalPos());
-}
-
-void MarkdownTextView::insertFromMimeData(const QMimeData* source) {
-    if (!source || !source->hasText())
-        return;
-    QString text = source->text();
-    // The stand-ins are this view's own; pasted ones become replacement characters.
-    for (QChar& c : text) {
-        if (DocumentText::isStandIn(c))
-            c = QChar::ReplacementCharacter;
-    }
-    textCursor().insertText(DocumentText::fromNote(text));
-    ensureCursorVisible();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -832,34 +858,48 @@ void MarkdownTextView::updateCurrentLineHighlight() {
     viewport()->update();
 }
 
+std::vector<QRectF> MarkdownTextView::rangeRects(qsizetype from, qsizetype to) const {
+    // One rectangle per laid-out line the range covers; a line whose break lies inside the
+    // range reaches to the end of its text.
+    std::vector<QRectF> rects;
+    const QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    for (QTextBlock block = document()->findBlock(int(from));
+         block.isValid() && block.position() <= to; block = block.next()) {
+        const QTextLayout* lines = block.layout();
+        const QPointF origin = layout->blockBoundingRect(block).topLeft();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const qsizetype start = block.position() + line.textStart();
+            const qsizetype end = start + line.textLength();
+            const qsizetype a = std::max(from, start);
+            const qsizetype b = std::min(to, end);
+            if (a > b || (a == b && !(a == end && to > end)))
+                continue;
+            const double x1 = line.cursorToX(int(a - block.position()));
+            const double x2 = b < to && b == end ? line.naturalTextRect().right()
+                                                 : line.cursorToX(int(b - block.position()));
+            rects.emplace_back(origin.x() + std::min(x1, x2), origin.y() + line.y(),
+                               std::abs(x2 - x1), line.height());
+        }
+    }
+    return rects;
+}
+
+QRectF MarkdownTextView::boundingRect(TextRange range) const {
+    QRectF bounds;
+    for (const QRectF& rect : rangeRects(range.location, range.end()))
+        bounds = bounds.isNull() ? rect : bounds.united(rect);
+    return bounds;
+}
+
 void MarkdownTextView::updateSelectionOverlay() {
     m_selectionRects.clear();
     const QTextCursor c = textCursor();
     if (c.hasSelection()) {
-        // One rectangle per laid-out line the selection covers, in viewport coordinates.
-        const int from = c.selectionStart();
-        const int to = c.selectionEnd();
-        const QAbstractTextDocumentLayout* layout = document()->documentLayout();
+        // In viewport coordinates.
         const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
-        for (QTextBlock block = document()->findBlock(from);
-             block.isValid() && block.position() <= to; block = block.next()) {
-            const QTextLayout* lines = block.layout();
-            const QPointF origin = layout->blockBoundingRect(block).topLeft() - scroll;
-            for (int i = 0; i < lines->lineCount(); ++i) {
-                const QTextLine line = lines->lineAt(i);
-                const int start = block.position() + line.textStart();
-                const int end = start + line.textLength();
-                const int a = std::max(from, start);
-                const int b = std::min(to, end);
-                if (a > b || (a == b && !(a == end && to > end)))
-                    continue;
-                const double x1 = line.cursorToX(a - block.position());
-                const double x2 = b < to && b == end ? line.naturalTextRect().right()
-                                                     : line.cursorToX(b - block.position());
-                m_selectionRects.emplace_back(origin.x() + std::min(x1, x2), origin.y() + line.y(),
-                                              std::abs(x2 - x1), line.height());
-            }
-        }
+        for (const QRectF& rect : rangeRects(c.selectionStart(), c.selectionEnd()))
+            m_selectionRects.push_back(rect.translated(-scroll));
     }
     m_selectionColor = noteSelectionColor;
     viewport()->update();
@@ -868,6 +908,8 @@ void MarkdownTextView::updateSelectionOverlay() {
 void MarkdownTextView::selectionNeedsRedraw() {
     m_selectionColor = noteSelectionColor;
     updateSelectionOverlay();
+    if (!isActiveWindow())
+        hideFormatToolbar();
     updateCurrentLineHighlight();
 }
 
@@ -905,9 +947,7 @@ void MarkdownTextView::wheelEvent(QWheelEvent* event) {
 
 void MarkdownTextView::changeEvent(QEvent* event) {
     QTextEdit::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange)
-        selectionNeedsRedraw();
-    else if (event->type() == QEvent::ApplicationPaletteChange)
+    if (event->type() == QEvent::ApplicationPaletteChange)
         viewDidChangeEffectiveAppearance();
 }
 

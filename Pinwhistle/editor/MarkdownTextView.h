@@ -1,8 +1,10 @@
 #pragma once
 
+#include "editor/EditingCommands.h"
 #include "editor/MarkdownStyler.h"
 #include "editor/TextRange.h"
 #include "editor/TextUndoStack.h"
+#include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "store/NoteColor.h"
 
@@ -10,18 +12,26 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QMessageBox>
+#include <QPointer>
 #include <QRectF>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 #include <map>
 #include <optional>
 #include <vector>
 
+class CodeFormatToolbarPopup;
+class FormatToolbarChrome;
+class FormatToolbarPopup;
 class QTextBlock;
+class Sound;
+class SoundPlayer;
 
 // The text area of a note: the note's Markdown kept as plain text and styled in place. The
 // text is held unit for unit (no-break spaces, line separators and line endings as written),
@@ -88,6 +98,67 @@ public:
     // The appearance (light or dark) changed: the ink follows.
     void viewDidChangeEffectiveAppearance();
 
+    // ---- Editing commands. Each is one step of the view's own history, never merged with
+    // typing, and reaches the binding once; a read-only view changes nothing.
+
+    // Wraps the selection in a delimiter ("**", "*", "`", "~~") or takes it away.
+    void wrapSelection(const QString& delimiter);
+    void insertLink();
+    // "- " or "- [ ] " on every line of the selection, or off.
+    void toggleListPrefix(const QString& prefix);
+    void cycleHeading();
+    // Checks or unchecks the task marker at a click's character location; true when it did.
+    bool toggleCheckbox(qsizetype location);
+    // Opens a link with the opener, or plays the pop sound and explains why it cannot.
+    void openLink(const QUrl& url);
+    // Return on a list line; false when Return is an ordinary key.
+    bool handleAutoList();
+    // Tab and Shift-Tab on list lines; false when Tab is an ordinary key.
+    bool indentSelectedLines(bool outdent);
+    void toggleCommentInSelection();
+    void indentSelectionInCodeBlock();
+    void outdentSelectionInCodeBlock();
+    // Pastes the clipboard's plain text with quote bars taken away.
+    void pasteAsPlainText();
+
+    // Opens a URL; false when the open failed. The desktop's handler unless a test sets one.
+    std::function<bool(const QUrl&)> linkOpener;
+    // The sound of a link that cannot be opened: "pop.wav", loaded once on first use through
+    // the sound player; none when it does not ship.
+    static Sound* popSound();
+    // The player popSound() loads from (the system's by default; tests give a fake). Loading
+    // happens again at the next use.
+    static void setSoundPlayer(SoundPlayer* player);
+    // The alert of the last link that could not be opened, while it is shown.
+    QMessageBox* linkAlert() const { return m_linkAlert; }
+
+    // Fades and flashes run on this clock (the system's unless a test sets one).
+    void setClock(Clock& clock) { m_clock = &clock; }
+    Clock& clock() const { return *m_clock; }
+
+    // ---- Format toolbars: created on first use, then only moved, shown and hidden.
+    FormatToolbarPopup* formatToolbar() const { return m_formatToolbar; }
+    CodeFormatToolbarPopup* codeToolbar() const { return m_codeToolbar; }
+    // After every settled selection change: the code toolbar for a selection that touches a
+    // fenced block, else the Markdown toolbar; none for a caret or with "showFormatToolbar"
+    // off.
+    void updateFormatToolbar();
+    void presentMarkdownToolbar(TextRange selection);
+    void presentCodeToolbar(TextRange selection);
+    void positionToolbar(FormatToolbarChrome* toolbar, TextRange selection);
+    void fadeOutToolbar(FormatToolbarChrome* toolbar);
+    void hideFormatToolbar();
+    // A toolbar's pill in document coordinates, which are the text view's own: the root
+    // frame's margins are the container inset plus the line fragment padding.
+    QRectF toolbarRect(const FormatToolbarChrome& toolbar) const;
+    // The bounding rectangle of the characters of a range, in document coordinates.
+    QRectF boundingRect(TextRange range) const;
+
+    // The label of a dropped calendar item (an iCalendar URL or file), from the file or the
+    // drag's text; none for anything else.
+    static std::optional<QString> calendarLabel(const QUrl& url,
+                                                const std::optional<QString>& pasteboardText);
+
     // Filled by the overlay: its geometry follows every styling pass.
     virtual void recomputeLinkBadgeOverlayGeometry() {}
 
@@ -133,6 +204,9 @@ protected:
     void changeEvent(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    QMimeData* createMimeDataFromSelection() const override;
+    void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -140,6 +214,22 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Applies a command's edit as one step of the history; false when the view is read-only.
+    bool applyEdit(const EditingCommands::Edit& edit);
+    static bool isShortcut(const QKeyEvent& event);
+    bool runShortcut(QKeyEvent* event);
+    // What an insertion of clipboard or drag data is: QTextEdit sends every one through
+    // insertFromMimeData().
+    enum class MimeInsertion { paste, plainPaste, drop };
+    void pastePlainText(const QMimeData& source);
+    void insertPaste(QString text);
+    void insertAt(qsizetype position, const QString& text);
+    static std::optional<QString> droppedText(const QMimeData& source);
+    template<typename Toolbar>
+    void presentToolbar(Toolbar*& toolbar, FormatToolbarChrome* other, TextRange selection);
+    // Rectangles of the laid-out lines a range covers, in document coordinates.
+    std::vector<QRectF> rangeRects(qsizetype from, qsizetype to) const;
+
     struct Environment {
         QString editorFont;
         QString codeFont;
@@ -219,4 +309,10 @@ private:
     QRectF m_drawnCaret;
     void restartBlink();
     NotificationCenter::Token m_fontObserver;
+
+    Clock* m_clock = &Clock::system();
+    MimeInsertion m_insertion = MimeInsertion::paste;
+    QPointer<QMessageBox> m_linkAlert;
+    FormatToolbarPopup* m_formatToolbar = nullptr;   // child of the viewport
+    CodeFormatToolbarPopup* m_codeToolbar = nullptr; // child of the viewport
 };

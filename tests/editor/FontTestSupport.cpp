@@ -12,11 +12,14 @@ QString bundlePath() {
     return QStringLiteral(PW_BUILD_DIR "/") + AppResources::moduleBundleName;
 }
 
+void useBuildBundle() {
+    AppResources::setBundlePathsForTesting(QString(), bundlePath());
+}
+
 void registerShippedFonts() {
+    // The test main points the resource lookup at the build tree's bundle.
     static const bool done = [] {
-        AppResources::setBundlePathsForTesting(QString(), bundlePath());
         registerBundledFonts();
-        AppResources::resetBundlePaths();
         return true;
     }();
     (void)done;

@@ -41,7 +41,7 @@ TEST_F(NoteFontTest, EveryShippedFileIsInTheBundleAndResolvesToItsFace) {
         EXPECT_TRUE(AppResources::url(resource.name, resource.extension).has_value())
             << resource.name.toStdString();
     }
-    AppResources::resetBundlePaths();
+    FontTestSupport::useBuildBundle();
 
     // Each file's face is the catalogue face of its family and slot.
     for (const BundledFontResource& resource : bundledFontResources()) {
@@ -192,7 +192,7 @@ protected:
         QFontDatabase::removeAllApplicationFonts();
         AppResources::setBundlePathsForTesting(QString(), FontTestSupport::bundlePath());
         registerBundledFonts();
-        AppResources::resetBundlePaths();
+        FontTestSupport::useBuildBundle();
     }
 };
 
@@ -212,7 +212,7 @@ TEST_F(UnregisteredFontTest, MissingFilesAreSkippedAndTheirFamiliesFallBack) {
     DiagnosticLog::shared().setEchoEnabled(false);
     AppResources::setBundlePathsForTesting(QString(), bundle.path());
     registerBundledFonts();
-    AppResources::resetBundlePaths();
+    FontTestSupport::useBuildBundle();
     DiagnosticLog::shared().setEchoEnabled(true);
 
     const QStringList available = names(NoteFont::available());
