@@ -1,6 +1,7 @@
 // The live styling's cost: the whole pass over a 200,000-unit note and one keystroke's restyle
 // in a 20,000-unit note, each beside a plain QTextDocument::setPlainText of the same text as
-// the anchor measured in the same run.
+// the anchor measured in the same run; an editing command against a typed character in the
+// same note; the format toolbar's decision on a long note with fenced blocks.
 #include "editor/MarkdownTextView.h"
 #include "editor/StickyTextEditor.h"
 #include "store/AppSettings.h"
@@ -170,6 +171,59 @@ void BM_KeystrokeAndRepaint20k(benchmark::State& state) {
     keystrokes(state, true);
 }
 BENCHMARK(BM_KeystrokeAndRepaint20k)->Unit(benchmark::kMicrosecond);
+
+void sendKey(MarkdownTextView* view, int key, Qt::KeyboardModifiers modifiers,
+             const QString& text = QString()) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(view, &press);
+}
+
+// Ctrl+B on a word, alternately wrapping it and taking the delimiters away again.
+void BM_CommandBold20k(benchmark::State& state) {
+    Editor editor(noteOf(20000));
+    MarkdownTextView* view = editor.view();
+    const qsizetype word = view->text().indexOf(QStringLiteral("Plain prose"), 10000);
+    view->setSelectedRange({word, 5});
+    view->ensureCursorVisible();
+    for (auto _ : state) {
+        sendKey(view, Qt::Key_B, Qt::ControlModifier);
+        benchmark::DoNotOptimize(view->linesStyledByLastPass());
+    }
+}
+BENCHMARK(BM_CommandBold20k)->Unit(benchmark::kMicrosecond);
+
+// Return at the end of a task continues the list; the undo between runs is not measured.
+void BM_CommandReturnInList20k(benchmark::State& state) {
+    Editor editor(noteOf(20000));
+    MarkdownTextView* view = editor.view();
+    const QString item = QStringLiteral("good* coffee");
+    const qsizetype end = view->text().indexOf(item, 10000) + item.size();
+    view->ensureCursorVisible();
+    for (auto _ : state) {
+        state.PauseTiming();
+        view->setSelectedRange({end, 0});
+        state.ResumeTiming();
+        sendKey(view, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        state.PauseTiming();
+        view->undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CommandReturnInList20k)->Unit(benchmark::kMicrosecond);
+
+// Which toolbar a settled selection gets, and where: fenced blocks over the whole text.
+void BM_ToolbarDecision200k(benchmark::State& state) {
+    Editor editor(noteOf(200000));
+    MarkdownTextView* view = editor.view();
+    const qsizetype word = view->text().indexOf(QStringLiteral("Plain prose"), 100000);
+    view->setSelectedRange({word, 5});
+    view->ensureCursorVisible();
+    for (auto _ : state) {
+        view->updateFormatToolbar();
+        benchmark::DoNotOptimize(view->formatToolbar());
+    }
+}
+BENCHMARK(BM_ToolbarDecision200k)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
