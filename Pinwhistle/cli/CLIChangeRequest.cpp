@@ -50,7 +50,14 @@ std::optional<CLIError> geometry(const CLIArguments& arguments, const Note& curr
             return read.error();
         origin = *read;
     }
-    QSizeF extent = current.size ? QSizeF(current.size->width, current.size->height) : defaultSize;
+    // The note's size as its record shows it (a stored negative size counts by its magnitude);
+    // a side of zero is no size a window can have, so the default stands in as for none.
+    QSizeF extent = defaultSize;
+    if (current.size) {
+        const QSizeF stored(std::fabs(current.size->width), std::fabs(current.size->height));
+        if (stored.width() > 0 && stored.height() > 0)
+            extent = stored;
+    }
     if (size) {
         CLIResult<std::pair<double, double>> read = pair(*size, QStringLiteral("size"));
         if (!read)

@@ -2,8 +2,9 @@
 
 #include "cli/CLICommands.h"
 #include "cli/CLIConflictGuard.h"
-#include "cli/CLINoteFile.h"
+#include "cli/CLIMain.h"
 #include "cli/ReminderWhen.h"
+#include "platform/AtomicFile.h"
 #include "store/FrontMatter.h"
 #include "store/LineBreaks.h"
 
@@ -32,27 +33,59 @@ namespace {
 
 // How long the running app gets to write back a note it shows.
 constexpr double writeBackSeconds = 1.5;
+// How often a change is applied again to a file that another program keeps rewriting.
+constexpr int writeAttempts = 5;
 
 const QString whenUsage =
     QStringLiteral("<when>: 2026-09-30T16:00Z, 2026-09-30T16:00, +30m, +2h, +1d, +1w");
 
-QByteArray fileBytes(const Note& note, const QStringList& extraLines) {
-    return (FrontMatter::serialize(note, extraLines) + note.content).toUtf8();
+// The error of a verb that waited in vain for the vault's lock.
+std::optional<CLIError> lockFailure(const FileSystem::FolderLock& lock, const CLIContext& context) {
+    if (!lock.isBusy())
+        return std::nullopt; // held, or a folder the write itself will report on
+    return CLIError::failure(QStringLiteral("the vault is busy: another Pinwhistle writer has held "
+                                            "it for more than %1 ms; nothing was written")
+                                 .arg(context.lockWait.count()));
+}
+
+bool guardGiven(const CLIArguments& arguments) {
+    const std::optional<QString> stamp = arguments.value(QStringLiteral("if-unchanged"));
+    return stamp && !stamp->isEmpty();
+}
+
+// A guarded change whose note another program rewrote while it was being written: the
+// caller's stamp is no longer the note's, whatever its text says.
+CLIError changedConflict(const CLIArguments& arguments, const VaultEntry& now, double mainHeight) {
+    const NoteJSON current(now.note, now.path, mainHeight, false);
+    return CLIError::conflict(
+        QStringLiteral("note changed since %1 (now %2); nothing was written")
+            .arg(arguments.value(QStringLiteral("if-unchanged")).value(), current.modified),
+        current);
+}
+
+// What a write leaves for the report: the note without its text, and the stamp of the file
+// written.
+struct Written {
+    Note note;
+    FileStamp stamp;
+};
+
+Written withoutText(Note note, const FileStamp& stamp) {
+    note.content.clear(); // the report needs no body, and a large one is read again below
+    return {std::move(note), stamp};
 }
 
 // After a successful write: the wait for the app's own write-back when it shows the note, and
 // the note as its file then holds it.
-MutationJSON settle(const Note& written, const NoteRequest& request, bool openTest,
+MutationJSON settle(Written written, const NoteRequest& request, bool openTest,
                     const CLIVault& vault, double mainHeight, const CLIContext& context) {
-    const QString path = vault.pathOf(written.filename);
-    const QDateTime stamp =
-        CLIVault::modificationDate(path).value_or(QDateTime::currentDateTimeUtc());
+    const QString path = vault.pathOf(written.note.filename);
     MutationJSON result;
     result.appRunning = context.app.isRunning && context.app.isRunning();
     result.settled = !(result.appRunning && openTest) ||
-                     CLIVault::waitForWriteBack(path, stamp, writeBackSeconds);
-    Note final = written;
-    final.modifiedAt = stamp;
+                     CLIVault::waitForWriteBack(path, written.stamp, writeBackSeconds);
+    Note final = std::move(written.note);
+    final.modifiedAt = written.stamp.modificationDate();
     if (std::optional<VaultEntry> reread = vault.entry(path))
         final = std::move(reread->note);
     result.note = NoteJSON(final, path, mainHeight, false);
@@ -60,29 +93,74 @@ MutationJSON settle(const Note& written, const NoteRequest& request, bool openTe
     return result;
 }
 
-CLIResult<MutationJSON> rewrite(Note note, const VaultEntry& entry, const NoteRequest& request,
-                                bool openTest, const CLIVault& vault, double mainHeight,
-                                const CLIContext& context) {
-    if (const CLIResult<QString> written = vault.write(note, entry.extraLines); !written)
-        return written.error();
-    return settle(note, request, openTest, vault, mainHeight, context);
-}
+// The steps `set`, `remind` and `close` share: resolve the note, take the vault's lock, read
+// the note as it is now, guard it, build the request, and write it onto the version on disk,
+// applying it again to a version another program put there meanwhile. The lock is let go
+// before the wait for the app, whose own write-back takes it.
+using RequestFor = std::function<CLIResult<NoteRequest>(const Note& current)>;
+using OpenTest = bool (*)(bool wasOpen, const NoteRequest& request);
 
-// The note a note word names, once the conflict guard has let it through.
-CLIResult<VaultEntry> guarded(const CLIArguments& arguments, const CLIVault& vault,
-                              double mainHeight, const QString& usage) {
+CLIResult<MutationJSON> change(const CLIArguments& arguments, const CLIVault& vault,
+                               double mainHeight, const CLIContext& context, const QString& usage,
+                               const RequestFor& requestFor, OpenTest openTest) {
     const CLIResult<QString> word = CLICommands::noteWord(arguments, usage);
     if (!word)
         return word.error();
-    CLIResult<VaultEntry> entry = vault.resolve(*word);
-    if (!entry)
-        return entry.error();
-    if (std::optional<CLIError> failed = guardUnchanged(arguments, *entry, mainHeight))
-        return *failed;
-    return entry;
+    CLIResult<VaultEntry> resolved = vault.resolve(*word);
+    if (!resolved)
+        return resolved.error();
+
+    std::optional<Written> written;
+    NoteRequest request;
+    bool wasOpen = false;
+    {
+        const FileSystem::FolderLock lock(vault.directory(), context.lockWait);
+        if (std::optional<CLIError> failed = lockFailure(lock, context))
+            return *failed;
+        CLIResult<VaultEntry> entry = vault.current(std::move(*resolved), *word);
+        if (!entry)
+            return entry.error();
+        if (std::optional<CLIError> failed = guardUnchanged(arguments, *entry, mainHeight))
+            return *failed;
+        CLIResult<NoteRequest> built = requestFor(entry->note);
+        if (!built)
+            return built.error();
+        request = std::move(*built);
+        for (int attempt = 1;; ++attempt) {
+            const FileStamp expected = entry->stamp;
+            Note note = std::move(entry->note);
+            wasOpen = note.isOpen;
+            apply(request, note);
+            const CLIResult<CLIVault::Replaced> replaced =
+                vault.replace(note, entry->extraLines, expected);
+            if (!replaced)
+                return replaced.error();
+            if (!replaced->changedMeanwhile) {
+                written = withoutText(std::move(note), replaced->stamp);
+                break;
+            }
+            note = {};
+            entry = vault.current(std::move(*entry), *word);
+            if (!entry)
+                return entry.error();
+            if (guardGiven(arguments))
+                return changedConflict(arguments, *entry, mainHeight);
+            if (attempt == writeAttempts)
+                return CLIError::failure(
+                    QStringLiteral("%1 kept changing while it was being written; nothing was "
+                                   "written")
+                        .arg(entry->path));
+        }
+    }
+    return settle(std::move(*written), request, openTest(wasOpen, request), vault, mainHeight,
+                  context);
 }
 
 } // namespace
+
+std::jthread sweepingLeftovers(const CLIVault& vault) {
+    return std::jthread([folder = vault.directory()] { AtomicFile::removeLeftovers(folder); });
+}
 
 CLIResult<MutationJSON> newNote(const CLIArguments& arguments, const CLIVault& vault,
                                 double mainHeight, const CLIContext& context) {
@@ -101,92 +179,110 @@ CLIResult<MutationJSON> newNote(const CLIArguments& arguments, const CLIVault& v
                             .createdAt = now,
                             .modifiedAt = now,
                             .showOnAllSpaces = false});
+    body.clear();
     CLIResult<NoteRequest> request = CLIMutations::request(arguments, note, mainHeight);
     if (!request)
         return request.error();
     request->title.reset(); // the title is the note's already
     apply(*request, note);
 
-    // The name was only chosen; a file that took it meanwhile (the app's own new note, another
-    // run) is never replaced: the note takes the next free name instead.
-    for (int attempt = 0;; ++attempt) {
-        const FileResult written =
-            CLINoteFile::write(vault.directory(), note.filename, fileBytes(note, {}),
-                               CLINoteFile::Placement::createNew);
-        if (written.ok)
-            break;
-        if (written.errorCode != EEXIST || attempt >= 100)
-            return CLIError::failure(written.error);
-        note.filename = vault.uniqueFilename(title);
+    FileStamp stamp;
+    {
+        const FileSystem::FolderLock lock(vault.directory(), context.lockWait);
+        if (std::optional<CLIError> failed = lockFailure(lock, context))
+            return *failed;
+        // The name was only chosen; a file that took it meanwhile (the app's own new note, an
+        // outside program) is never replaced: the note takes the next free name instead.
+        for (int attempt = 0;; ++attempt) {
+            const AtomicFile::WriteResult written =
+                AtomicFile::write(vault.directory(), note.filename, FrontMatter::fileBytes(note),
+                                  AtomicFile::Placement::createNew);
+            if (written.result.ok) {
+                stamp = written.stamp;
+                break;
+            }
+            if (written.result.errorCode != EEXIST || attempt >= 100)
+                return CLIError::failure(written.result.error);
+            note.filename = vault.uniqueFilename(title);
+        }
     }
-    return settle(note, *request, request->open == true, vault, mainHeight, context);
+    return settle(withoutText(std::move(note), stamp), *request, request->open == true, vault,
+                  mainHeight, context);
 }
 
 CLIResult<MutationJSON> set(const CLIArguments& arguments, const CLIVault& vault, double mainHeight,
                             const CLIContext& context) {
-    const CLIResult<VaultEntry> entry =
-        guarded(arguments, vault, mainHeight, QStringLiteral("set <note> [...]"));
-    if (!entry)
-        return entry.error();
-    const CLIResult<NoteRequest> request =
-        CLIMutations::request(arguments, entry->note, mainHeight);
-    if (!request)
-        return request.error();
-    Note note = entry->note;
-    const bool wasOpen = note.isOpen;
-    apply(*request, note);
-    return rewrite(std::move(note), *entry, *request, wasOpen || request->open == true, vault,
-                   mainHeight, context);
+    return change(
+        arguments, vault, mainHeight, context, QStringLiteral("set <note> [...]"),
+        [&](const Note& current) { return CLIMutations::request(arguments, current, mainHeight); },
+        [](bool wasOpen, const NoteRequest& request) { return wasOpen || request.open == true; });
 }
 
 CLIResult<MutationJSON> remind(const CLIArguments& arguments, const CLIVault& vault,
                                double mainHeight, const CLIContext& context) {
-    const CLIResult<VaultEntry> entry =
-        guarded(arguments, vault, mainHeight,
-                QStringLiteral("remind <note> <when> | remind <note> --clear"));
-    if (!entry)
-        return entry.error();
-    NoteRequest request;
-    if (arguments.boolean(QStringLiteral("clear")) == true) {
-        request.reminder = std::optional<QDateTime>();
-    } else {
-        std::optional<QDateTime> when;
-        if (arguments.positional.size() > 1) {
-            const QStringView text = LineBreaks::trimmedOfSpacesAndTabs(arguments.positional[1]);
-            when = text.startsWith(u'+')
-                       ? ReminderWhen::relative(text.sliced(1), QDateTime::currentDateTimeUtc())
-                       : ReminderWhen::absolute(text, QTimeZone::systemTimeZone());
-        }
-        if (!when)
-            return CLIError::usage(whenUsage);
-        request.reminder = when;
-    }
-    Note note = entry->note;
-    const bool wasOpen = note.isOpen;
-    apply(request, note);
-    return rewrite(std::move(note), *entry, request, wasOpen, vault, mainHeight, context);
+    return change(
+        arguments, vault, mainHeight, context,
+        QStringLiteral("remind <note> <when> | remind <note> --clear"),
+        [&](const Note&) -> CLIResult<NoteRequest> {
+            NoteRequest request;
+            if (arguments.boolean(QStringLiteral("clear")) == true) {
+                request.reminder = std::optional<QDateTime>();
+                return request;
+            }
+            std::optional<QDateTime> when;
+            if (arguments.positional.size() > 1) {
+                const QStringView text =
+                    LineBreaks::trimmedOfSpacesAndTabs(arguments.positional[1]);
+                when = text.startsWith(u'+')
+                           ? ReminderWhen::relative(text.sliced(1), QDateTime::currentDateTimeUtc())
+                           : ReminderWhen::absolute(text, QTimeZone::systemTimeZone());
+            }
+            if (!when)
+                return CLIError::usage(whenUsage);
+            request.reminder = when;
+            return request;
+        },
+        [](bool wasOpen, const NoteRequest&) { return wasOpen; });
 }
 
 CLIResult<MutationJSON> close(const CLIArguments& arguments, const CLIVault& vault,
                               double mainHeight, const CLIContext& context) {
-    const CLIResult<VaultEntry> entry =
-        guarded(arguments, vault, mainHeight, QStringLiteral("close <note>"));
-    if (!entry)
-        return entry.error();
-    NoteRequest request;
-    request.open = false;
-    Note note = entry->note;
-    const bool wasOpen = note.isOpen;
-    apply(request, note);
-    return rewrite(std::move(note), *entry, request, wasOpen, vault, mainHeight, context);
+    return change(
+        arguments, vault, mainHeight, context, QStringLiteral("close <note>"),
+        [](const Note&) -> CLIResult<NoteRequest> {
+            NoteRequest request;
+            request.open = false;
+            return request;
+        },
+        [](bool wasOpen, const NoteRequest&) { return wasOpen; });
 }
 
 CLIResult<DeletedJSON> deleteNote(const CLIArguments& arguments, const CLIVault& vault,
-                                  double mainHeight, const CLIContext&) {
-    const CLIResult<VaultEntry> entry =
-        guarded(arguments, vault, mainHeight, QStringLiteral("delete <note>"));
+                                  double mainHeight, const CLIContext& context) {
+    const CLIResult<QString> word =
+        CLICommands::noteWord(arguments, QStringLiteral("delete <note>"));
+    if (!word)
+        return word.error();
+    CLIResult<VaultEntry> resolved = vault.resolve(*word);
+    if (!resolved)
+        return resolved.error();
+    const FileSystem::FolderLock lock(vault.directory(), context.lockWait);
+    if (std::optional<CLIError> failed = lockFailure(lock, context))
+        return *failed;
+    CLIResult<VaultEntry> entry = vault.current(std::move(*resolved), *word);
     if (!entry)
         return entry.error();
+    if (std::optional<CLIError> failed = guardUnchanged(arguments, *entry, mainHeight))
+        return *failed;
+    // What goes to the Trash is the version reported: read again if another program changed
+    // it since (a guarded delete then refuses).
+    if (FileSystem::status(entry->path).stamp != entry->stamp) {
+        entry = vault.current(std::move(*entry), *word);
+        if (!entry)
+            return entry.error();
+        if (guardGiven(arguments))
+            return changedConflict(arguments, *entry, mainHeight);
+    }
     DeletedJSON result{NoteJSON(entry->note, entry->path, mainHeight, true), std::nullopt};
     const CLIResult<QString> trashed = vault.moveToTrash(*entry);
     if (!trashed)

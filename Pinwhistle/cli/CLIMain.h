@@ -2,12 +2,14 @@
 
 #include "cli/CLIAppLink.h"
 #include "cli/CLIScreens.h"
+#include "platform/FileSystem.h"
 
 #include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <set>
 
 // What one run reads of its process besides its words; a real run takes them from the process,
@@ -18,6 +20,8 @@ struct CLIContext {
     ScreenSource screens;
     AppLink app = AppLink::system();
     std::function<QByteArray()> standardInput = readStandardInput;
+    // How long a changing verb waits for another writer to let go of the vault.
+    std::chrono::milliseconds lockWait = FileSystem::FolderLock::defaultBound;
 };
 
 // Everything one run writes: at most one document on each stream, each followed by one line feed.

@@ -1,9 +1,9 @@
 #include "cli/CLIVault.h"
 
-#include "cli/CLINoteFile.h"
 #include "cli/NoteSearch.h"
-#include "platform/Parallel.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
+#include "platform/Parallel.h"
 #include "platform/Trash.h"
 #include "store/AppSettings.h"
 #include "store/FrontMatter.h"
@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <chrono>
@@ -43,13 +42,15 @@ bool isNoteFileName(const QString& name) {
            name.size() > 3;
 }
 
-// Strict UTF-8: a file with a malformed sequence is not a note file the command line reads.
-std::optional<QString> decodedUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+// The error of a note word that names a file which is no readable note.
+CLIError unreadable(const QString& filename, const QString& reason) {
+    return CLIError::failure(
+        QStringLiteral("%1 cannot be read as a note: %2").arg(filename, reason));
+}
+
+VaultEntry entryOf(VaultManager::NoteFileRead&& read, const QString& path) {
+    return VaultEntry{std::move(read.parsed->note), std::move(read.parsed->extraLines), path,
+                      read.stamp};
 }
 
 } // namespace
@@ -72,23 +73,11 @@ QString CLIVault::pathOf(const QString& filename) const {
     return m_directory + QLatin1Char('/') + filename;
 }
 
-namespace {
-
-std::optional<VaultEntry> entryOf(const FileSystem::ReadResult& read, const QString& path) {
-    if (!read.result.ok)
-        return std::nullopt;
-    std::optional<QString> text = decodedUtf8(read.bytes);
-    if (!text)
-        return std::nullopt;
-    VaultManager::ParsedNote parsed =
-        VaultManager::note(*text, path, {read.status.creationDate, read.status.modificationDate});
-    return VaultEntry{std::move(parsed.note), std::move(parsed.extraLines), path};
-}
-
-} // namespace
-
 std::optional<VaultEntry> CLIVault::entry(const QString& path) const {
-    return entryOf(FileSystem::readFile(path), path);
+    VaultManager::NoteFileRead read = VaultManager::readNoteFile(path);
+    if (read.outcome != VaultManager::NoteFileRead::Outcome::note)
+        return std::nullopt;
+    return entryOf(std::move(read), path);
 }
 
 CLIResult<std::vector<VaultEntry>> CLIVault::entries() const {
@@ -115,9 +104,9 @@ CLIResult<std::vector<VaultEntry>> CLIVault::entries() const {
     Parallel::forEachIndex(
         names.size(),
         [&](std::size_t i) {
-            if (std::optional<VaultEntry> e =
-                    entryOf(folder.readFile(names[i].text), pathOf(names[i].text))) {
-                result[i] = std::move(*e);
+            VaultManager::NoteFileRead read = VaultManager::readNoteFile(folder, names[i].text);
+            if (read.outcome == VaultManager::NoteFileRead::Outcome::note) {
+                result[i] = entryOf(std::move(read), pathOf(names[i].text));
                 readable[i] = 1;
             }
         },
@@ -143,9 +132,13 @@ CLIResult<VaultEntry> CLIVault::resolve(const QString& word) const {
     if (!word.contains(QLatin1Char('/')) && !word.startsWith(QLatin1Char('.'))) {
         const QString filename =
             word.endsWith(QLatin1String(".md")) ? word : word + QLatin1String(".md");
-        if (FileSystem::itemExists(pathOf(filename))) {
-            if (std::optional<VaultEntry> found = entry(pathOf(filename)))
-                return std::move(*found);
+        const QString path = pathOf(filename);
+        if (FileSystem::itemExists(path)) {
+            // The word names this file, whatever it holds: it never picks another note.
+            VaultManager::NoteFileRead read = VaultManager::readNoteFile(path);
+            if (read.outcome != VaultManager::NoteFileRead::Outcome::note)
+                return unreadable(filename, read.reason);
+            return entryOf(std::move(read), path);
         }
     }
     CLIResult<std::vector<VaultEntry>> all = entries();
@@ -176,15 +169,41 @@ CLIResult<VaultEntry> CLIVault::resolve(const QString& word) const {
                                candidates);
 }
 
+CLIResult<VaultEntry> CLIVault::current(VaultEntry entry, const QString& word) const {
+    const FileStatus now = FileSystem::status(entry.path);
+    if (now.kind == FileKind::regular && now.stamp == entry.stamp)
+        return entry;
+    const QString path = entry.path;
+    const QString filename = entry.note.filename;
+    entry = {}; // a large note is not held twice
+    if (!now.exists())
+        return CLIError::notFound(QLatin1String("no note matches \"") + word + QLatin1Char('"'));
+    VaultManager::NoteFileRead read = VaultManager::readNoteFile(path);
+    if (read.outcome != VaultManager::NoteFileRead::Outcome::note)
+        return unreadable(filename, read.reason);
+    return entryOf(std::move(read), path);
+}
+
 CLIResult<QString> CLIVault::write(const Note& note, const QStringList& extraLines,
                                    bool createNew) const {
-    const QByteArray bytes = (FrontMatter::serialize(note, extraLines) + note.content).toUtf8();
-    const FileResult written = CLINoteFile::write(m_directory, note.filename, bytes,
-                                                  createNew ? CLINoteFile::Placement::createNew
-                                                            : CLINoteFile::Placement::replace);
-    if (!written.ok)
-        return CLIError::failure(written.error);
+    const AtomicFile::WriteResult written = AtomicFile::write(
+        m_directory, note.filename, FrontMatter::fileBytes(note, extraLines),
+        createNew ? AtomicFile::Placement::createNew : AtomicFile::Placement::replaceExisting);
+    if (!written.result.ok)
+        return CLIError::failure(written.result.error);
     return pathOf(note.filename);
+}
+
+CLIResult<CLIVault::Replaced> CLIVault::replace(const Note& note, const QStringList& extraLines,
+                                                const FileStamp& expected) const {
+    const AtomicFile::WriteResult written =
+        AtomicFile::write(m_directory, note.filename, FrontMatter::fileBytes(note, extraLines),
+                          AtomicFile::Placement::replaceExisting, expected);
+    if (written.changedMeanwhile)
+        return Replaced{true, {}};
+    if (!written.result.ok)
+        return CLIError::failure(written.result.error);
+    return Replaced{false, written.stamp};
 }
 
 QString CLIVault::uniqueFilename(const QString& title) const {
@@ -203,7 +222,7 @@ std::optional<QDateTime> CLIVault::modificationDate(const QString& path) {
     return FileSystem::status(path).modificationDate;
 }
 
-bool CLIVault::waitForWriteBack(const QString& path, const QDateTime& after,
+bool CLIVault::waitForWriteBack(const QString& path, const FileStamp& written,
                                 double timeoutSeconds) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline =
@@ -212,8 +231,7 @@ bool CLIVault::waitForWriteBack(const QString& path, const QDateTime& after,
     for (;;) {
         if (Clock::now() >= deadline)
             return false;
-        if (const std::optional<QDateTime> modified = modificationDate(path);
-            modified && *modified > after)
+        if (const FileStatus now = FileSystem::status(path); now.exists() && now.stamp != written)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/CLIError.h"
+#include "platform/FileSystem.h"
 #include "store/Note.h"
 
 #include <QDateTime>
@@ -15,7 +16,8 @@
 struct VaultEntry {
     Note note;
     QStringList extraLines;
-    QString path; // absolute path of the note file
+    QString path;    // absolute path of the note file
+    FileStamp stamp; // of the file as it was read
 };
 
 // The command line's only door to the vault folder. Reading and writing go through the note
@@ -30,22 +32,36 @@ public:
     const QString& directory() const { return m_directory; }
 
     // Every readable note file (visible, directly inside the folder, extension exactly "md"),
-    // in file-name order. Files that are not UTF-8 or cannot be read are left out. Read and
-    // parsed in parallel.
+    // in file-name order. Files that are not UTF-8 or cannot be read (a named pipe, a socket)
+    // are left out. Read and parsed in parallel.
     CLIResult<std::vector<VaultEntry>> entries() const;
     // One file; nothing when it cannot be read or is not UTF-8.
     std::optional<VaultEntry> entry(const QString& path) const;
 
     // A note word: the file name with or without ".md", else a unique case-insensitive part of
     // a title. A word holding "/" or naming a hidden file is only looked for among titles, so no
-    // word reaches a file outside the folder's notes.
+    // word reaches a file outside the folder's notes. A word that names an existing file which
+    // is no readable note fails, naming the file and why, and never falls through to the titles.
     CLIResult<VaultEntry> resolve(const QString& word) const;
+
+    // The entry as its file holds it now: the same entry while the file is still the version it
+    // was read from, else the file read again. A file gone meanwhile is no note for `word`.
+    CLIResult<VaultEntry> current(VaultEntry entry, const QString& word) const;
 
     // Writes front matter and body through a hidden temporary file renamed over the note file
     // (or into place when none exists). `createNew` refuses a name that appeared meanwhile.
     // Returns the path of the note file.
     CLIResult<QString> write(const Note& note, const QStringList& extraLines,
                              bool createNew = false) const;
+
+    // Replaces the note file only while it is still the version `expected` stands for, checked
+    // just before the rename; otherwise nothing is written and `changedMeanwhile` is set.
+    struct Replaced {
+        bool changedMeanwhile = false;
+        FileStamp stamp; // of the file written
+    };
+    CLIResult<Replaced> replace(const Note& note, const QStringList& extraLines,
+                                const FileStamp& expected) const;
 
     // A free file name for a new note titled `title`: the sanitised title (or "Untitled"),
     // then "-1", "-2" ... before ".md" while the name is taken.
@@ -55,9 +71,10 @@ public:
     CLIResult<QString> moveToTrash(const VaultEntry& entry) const;
 
     static std::optional<QDateTime> modificationDate(const QString& path);
-    // True once the file's modification time is later than `after`, checked at once and then
-    // every 50 ms until `timeoutSeconds` have passed.
-    static bool waitForWriteBack(const QString& path, const QDateTime& after,
+    // True once the file is no longer the one `written` stands for (another write replaced or
+    // changed it), checked at once and then every 50 ms until `timeoutSeconds` have passed. A
+    // write-back is seen whatever time it carries, even one within the same clock tick.
+    static bool waitForWriteBack(const QString& path, const FileStamp& written,
                                  double timeoutSeconds);
 
     QString pathOf(const QString& filename) const;

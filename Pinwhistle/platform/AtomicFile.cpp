@@ -4,27 +4,61 @@
 
 #include <QFile>
 
-#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <limits>
+#include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace AtomicFile {
 namespace {
 
-constexpr qsizetype maxNameBytes = 255;
+std::mutex hookMutex;
+ScopedBeforeReplace::Hook beforeReplaceHook;
 
-std::atomic<unsigned> tempCounter{0};
+int runBeforeReplaceHook(const QString& folder, const QString& name) {
+    ScopedBeforeReplace::Hook hook;
+    {
+        const std::lock_guard guard(hookMutex);
+        hook = beforeReplaceHook;
+    }
+    return hook ? hook(folder, name) : 0;
+}
 
-QByteArray tempNameFor(const QByteArray& name) {
-    const QByteArray suffix =
-        ".pinwhistle-" + QByteArray::number(::getpid()) + "-" + QByteArray::number(++tempCounter);
-    QByteArray temp = "." + name + suffix;
-    if (temp.size() > maxNameBytes)
-        temp = suffix; // still hidden, and never a note name
-    return temp;
+qint64 secondOf(qint64 ns) {
+    return ns >= 0 ? ns / 1'000'000'000 : -((-ns + 999'999'999) / 1'000'000'000);
+}
+
+FileStamp stampOf(const struct statx& sx) {
+    FileStamp stamp;
+    stamp.modifiedNs = qint64(sx.stx_mtime.tv_sec) * 1'000'000'000 + sx.stx_mtime.tv_nsec;
+    stamp.size = qint64(sx.stx_size);
+    stamp.inode = sx.stx_ino;
+    return stamp;
+}
+
+// The whole second a new version should carry so that its whole-second stamp differs from the
+// one it replaces: none when its own time already lies in a later second. A replaced time at
+// most a second ahead of ours (our own earlier move) is moved past as well, so stamps of our
+// writes never go back; one further in the future was not made by us and is not followed.
+std::optional<qint64> movedSecond(qint64 writtenNs, const FileStamp& replaced) {
+    if (replaced.isDistantPast())
+        return std::nullopt;
+    const qint64 ours = secondOf(writtenNs);
+    const qint64 theirs = secondOf(replaced.modifiedNs);
+    if (ours > theirs || theirs - ours > 1)
+        return std::nullopt;
+    return theirs + 1;
+}
+
+bool isProcessAlive(qint64 pid) {
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return true; // not a process id we can ask about: leave its file alone
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 } // namespace
@@ -34,8 +68,68 @@ bool isPlainName(const QString& name) {
            name != QLatin1String("..");
 }
 
+std::optional<qint64> temporaryOwner(const QString& name) {
+    if (!name.startsWith(u'.'))
+        return std::nullopt;
+    static const QString marker = QStringLiteral("pinwhistle-");
+    const qsizetype at = name.lastIndexOf(marker);
+    if (at < 1 || name[at - 1] != u'.')
+        return std::nullopt;
+    QStringView rest = QStringView(name).sliced(at + marker.size());
+    if (rest.startsWith(u"move-"))
+        rest = rest.sliced(5);
+    qsizetype digits = 0;
+    while (digits < rest.size() && digits < 10 && rest[digits].isDigit() &&
+           rest[digits].unicode() < 0x80)
+        ++digits;
+    if (digits == 0)
+        return std::nullopt;
+    const QStringView tail = rest.sliced(digits);
+    if (!tail.isEmpty()) {
+        if (tail.size() < 2 || tail.front() != u'-')
+            return std::nullopt;
+        for (const QChar c : tail.sliced(1)) {
+            if (c.unicode() >= 0x80 || !c.isLetterOrNumber())
+                return std::nullopt;
+        }
+    }
+    return rest.first(digits).toLongLong();
+}
+
+void removeLeftovers(const QString& folder, const std::vector<QString>& names) {
+    std::optional<PosixFile::Descriptor> dir;
+    for (const QString& name : names) {
+        const std::optional<qint64> owner = temporaryOwner(name);
+        if (!owner || *owner == ::getpid() || isProcessAlive(*owner))
+            continue;
+        if (!dir) {
+            dir.emplace(
+                ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (dir->get() < 0)
+                return;
+        }
+        const QByteArray leaf = QFile::encodeName(name);
+        PosixFile::Descriptor file(
+            ::openat(dir->get(), leaf.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st {};
+        if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        // A writer in another process namespace has a process id we cannot see; its lock
+        // still tells.
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        ::unlinkat(dir->get(), leaf.constData(), 0);
+    }
+}
+
+void removeLeftovers(const QString& folder) {
+    const FileSystem::Listing listing = FileSystem::listFolder(folder);
+    if (listing.result.ok)
+        removeLeftovers(folder, listing.names);
+}
+
 WriteResult write(const QString& folder, const QString& name, const QByteArray& bytes,
-                  Placement placement) {
+                  Placement placement, const std::optional<FileStamp>& expected) {
     WriteResult out;
     const QString target = folder + QLatin1Char('/') + name;
     auto fail = [&](int code, const QString& what) {
@@ -69,11 +163,15 @@ WriteResult write(const QString& folder, const QString& name, const QByteArray& 
     } else if (errno != ENOENT) {
         return fail(errno, QStringLiteral("Could not write %1").arg(target));
     }
+    // The version being replaced, as a reader sees it.
+    const FileStamp replaced = placement == Placement::replaceExisting
+                                   ? expected.value_or(FileSystem::status(target).stamp)
+                                   : FileStamp::distantPast();
 
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = tempNameFor(leaf);
+        temp = PosixFile::temporaryName();
         fd = ::openat(dir.get(), temp.constData(),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST)
@@ -83,20 +181,40 @@ WriteResult write(const QString& folder, const QString& name, const QByteArray& 
         return fail(errno,
                     QStringLiteral("Could not write %1 (no temporary file beside it)").arg(target));
     PosixFile::Descriptor file(fd);
+    // Held until the rename, so that no one takes the file for a dead writer's.
+    ::flock(file.get(), LOCK_EX | LOCK_NB);
 
     int code = 0;
     if (keepMode && ::fchmod(file.get(), mode) != 0)
         code = errno;
     if (!code && !PosixFile::writeAll(file.get(), bytes))
         code = errno;
+    struct statx sx {};
+    constexpr unsigned stampMask = STATX_MTIME | STATX_SIZE | STATX_INO;
+    if (!code && ::statx(file.get(), "", AT_EMPTY_PATH, stampMask, &sx) != 0)
+        code = errno;
+    if (!code) {
+        if (const std::optional<qint64> second = movedSecond(stampOf(sx).modifiedNs, replaced)) {
+            const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(*second), 0}};
+            if (::futimens(file.get(), times) != 0 ||
+                ::statx(file.get(), "", AT_EMPTY_PATH, stampMask, &sx) != 0)
+                code = errno;
+        }
+    }
     if (!code && ::fsync(file.get()) != 0)
         code = errno;
-    struct statx sx {};
-    if (!code &&
-        ::statx(file.get(), "", AT_EMPTY_PATH, STATX_MTIME | STATX_SIZE | STATX_INO, &sx) != 0)
-        code = errno;
-    if (!code && ::close(file.release()) != 0)
-        code = errno;
+    if (!code)
+        code = runBeforeReplaceHook(folder, name);
+    if (!code && placement == Placement::replaceExisting && expected &&
+        FileSystem::status(target).stamp != *expected) {
+        ::unlinkat(dir.get(), temp.constData(), 0);
+        out.changedMeanwhile = true;
+        out.result = FileResult{false, ESTALE,
+                                QStringLiteral("%1 changed while it was being written; it was "
+                                               "left as the other writer left it")
+                                    .arg(target)};
+        return out;
+    }
     if (!code) {
         if (placement == Placement::createNew)
             code = PosixFile::moveWithoutReplacing(dir.get(), temp.constData(), dir.get(),
@@ -111,11 +229,18 @@ WriteResult write(const QString& folder, const QString& name, const QByteArray& 
     // The rename is only durable once the folder's entry is on disk; a failure here leaves
     // the new bytes in place, so the write still counts as done.
     ::fsync(dir.get());
-
-    out.stamp.modifiedNs = qint64(sx.stx_mtime.tv_sec) * 1'000'000'000 + sx.stx_mtime.tv_nsec;
-    out.stamp.size = qint64(sx.stx_size);
-    out.stamp.inode = sx.stx_ino;
+    out.stamp = stampOf(sx);
     return out;
+}
+
+ScopedBeforeReplace::ScopedBeforeReplace(Hook hook) {
+    const std::lock_guard guard(hookMutex);
+    beforeReplaceHook = std::move(hook);
+}
+
+ScopedBeforeReplace::~ScopedBeforeReplace() {
+    const std::lock_guard guard(hookMutex);
+    beforeReplaceHook = nullptr;
 }
 
 } // namespace AtomicFile

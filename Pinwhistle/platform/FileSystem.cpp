@@ -4,13 +4,17 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +38,12 @@ FileKind kindOf(mode_t mode) {
         return FileKind::directory;
     if (S_ISLNK(mode))
         return FileKind::symlink;
+    if (S_ISFIFO(mode))
+        return FileKind::fifo;
+    if (S_ISSOCK(mode))
+        return FileKind::socket;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return FileKind::device;
     return FileKind::other;
 }
 
@@ -51,6 +61,9 @@ FileStatus statusOf(const struct statx& sx) {
     return status;
 }
 
+// Never waits for a writer: a named pipe opens at once and is then refused as no regular file.
+constexpr int readFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
 constexpr unsigned statxMask =
     STATX_TYPE | STATX_MODE | STATX_MTIME | STATX_SIZE | STATX_INO | STATX_BTIME;
 
@@ -61,7 +74,7 @@ QString parentOf(const QString& path) {
 // Copies a regular file next to `to` and links the copy into place, which fails when `to`
 // exists; the source goes only once the copy is in place.
 FileResult copyAcrossNoReplace(const QString& from, const QString& to) {
-    const int in = ::open(encoded(from).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int in = ::open(encoded(from).constData(), readFlags | O_NOFOLLOW);
     if (in < 0)
         return FileResult::failure(errno, QStringLiteral("Could not open %1").arg(from));
     struct stat st {};
@@ -70,10 +83,7 @@ FileResult copyAcrossNoReplace(const QString& from, const QString& to) {
         ::close(in);
         return FileResult::failure(code, QStringLiteral("Could not move %1").arg(from));
     }
-    const QString temp = QStringLiteral("%1/.%2.pinwhistle-move-%3")
-                             .arg(parentOf(to), QFileInfo(to).fileName())
-                             .arg(::getpid());
-    const QByteArray tempName = encoded(temp);
+    const QByteArray tempName = encoded(parentOf(to)) + '/' + PosixFile::temporaryName();
     const int out =
         ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                st.st_mode & 07777);
@@ -131,39 +141,86 @@ FileStatus statusAt(int dirfd, const QString& name, FileSystem::Links links) {
     return statusOf(sx);
 }
 
-// Reads the whole of an opened file, whose descriptor it closes; `path` names it in messages.
-FileSystem::ReadResult readOpened(int fd, const QString& path) {
-    FileSystem::ReadResult read;
-    if (fd < 0) {
-        read.result = FileResult::failure(errno, QStringLiteral("Could not open %1").arg(path));
-        return read;
+// The failure of a name that is no regular file, in words.
+FileResult notRegular(FileKind kind, const QString& path) {
+    return FileResult{
+        false, kind == FileKind::directory ? EISDIR : EINVAL,
+        QStringLiteral("%1 is %2, not a regular file").arg(path, FileSystem::kindText(kind))};
+}
+
+// An opened file, checked to be a regular one, with its status; `fd` is -1 after a failure,
+// which `failure` then describes. A socket cannot be opened at all (ENXIO): its kind is told
+// from the status of the name.
+struct Opened {
+    int fd = -1;
+    FileStatus status;
+    FileResult failure;
+
+    Opened() = default;
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+    ~Opened() {
+        if (fd >= 0)
+            ::close(fd);
     }
+};
+
+void openForReading(Opened& out, int dirfd, const QString& name, const QString& path) {
+    const int fd = ::openat(dirfd, encoded(name).constData(), readFlags);
+    if (fd < 0) {
+        const int code = errno;
+        const FileStatus named = statusAt(dirfd, name, FileSystem::Links::follow);
+        if (named.exists())
+            out.status = named;
+        if (code == ENXIO && named.exists() && named.kind != FileKind::regular)
+            out.failure = notRegular(named.kind, path);
+        else
+            out.failure = FileResult::failure(code, QStringLiteral("Could not open %1").arg(path));
+        return;
+    }
+    PosixFile::Descriptor opened(fd);
     struct statx sx {};
     if (::statx(fd, "", AT_EMPTY_PATH, statxMask, &sx) != 0) {
-        read.result = FileResult::failure(errno, QStringLiteral("Could not read %1").arg(path));
-        ::close(fd);
+        out.failure = FileResult::failure(errno, QStringLiteral("Could not read %1").arg(path));
+        return;
+    }
+    out.status = statusOf(sx);
+    if (out.status.kind != FileKind::regular) {
+        out.failure = notRegular(out.status.kind, path);
+        return;
+    }
+    out.fd = opened.release();
+}
+
+// Retries interrupted reads; the count, 0 at the end of the file, or -1 with errno set.
+ssize_t readSome(int fd, char* into, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(fd, into, size);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+FileSystem::ReadResult readBytes(int dirfd, const QString& name, const QString& path) {
+    FileSystem::ReadResult read;
+    Opened opened;
+    openForReading(opened, dirfd, name, path);
+    if (opened.fd < 0) {
+        read.result = opened.failure;
+        read.status = opened.status;
         return read;
     }
-    read.status = statusOf(sx);
-    if (read.status.kind != FileKind::regular) {
-        read.result = FileResult::failure(read.status.kind == FileKind::directory ? EISDIR : EINVAL,
-                                          QStringLiteral("Could not read %1").arg(path));
-        ::close(fd);
-        return read;
-    }
-    read.bytes.resize(qsizetype(sx.stx_size));
+    read.status = opened.status;
+    read.bytes.resize(qsizetype(std::max<qint64>(read.status.stamp.size, 0)));
     qsizetype filled = 0;
     for (;;) {
         if (filled == read.bytes.size())
             read.bytes.resize(filled + 4096); // the file grew since its status was taken
         const ssize_t n =
-            ::read(fd, read.bytes.data() + filled, size_t(read.bytes.size() - filled));
-        if (n < 0 && errno == EINTR)
-            continue;
+            readSome(opened.fd, read.bytes.data() + filled, size_t(read.bytes.size() - filled));
         if (n < 0) {
             read.result = FileResult::failure(errno, QStringLiteral("Could not read %1").arg(path));
             read.bytes.clear();
-            ::close(fd);
             return read;
         }
         if (n == 0)
@@ -171,7 +228,82 @@ FileSystem::ReadResult readOpened(int fd, const QString& path) {
         filled += n;
     }
     read.bytes.resize(filled);
-    ::close(fd);
+    return read;
+}
+
+// The length of the longest start of `bytes` that does not end inside a UTF-8 sequence; the
+// rest waits for the next piece of the file.
+qsizetype wholeSequences(const char* bytes, qsizetype size) {
+    for (qsizetype back = 1; back <= 4 && back <= size; ++back) {
+        const auto c = static_cast<unsigned char>(bytes[size - back]);
+        if ((c & 0xC0) == 0x80)
+            continue; // a continuation byte: its lead is further back
+        const qsizetype length = c < 0x80           ? 1
+                                 : (c >> 5) == 0x6  ? 2
+                                 : (c >> 4) == 0xE  ? 3
+                                 : (c >> 3) == 0x1E ? 4
+                                                    : 1;
+        return length > back ? size - back : size;
+    }
+    return size; // malformed either way: the decoder says so
+}
+
+FileSystem::TextResult readUtf8(int dirfd, const QString& name, const QString& path) {
+    FileSystem::TextResult read;
+    Opened opened;
+    openForReading(opened, dirfd, name, path);
+    if (opened.fd < 0) {
+        read.result = opened.failure;
+        read.status = opened.status;
+        return read;
+    }
+    read.status = opened.status;
+    const auto malformed = [&] {
+        read.result =
+            FileResult{false, EILSEQ, QStringLiteral("%1 is not valid UTF-8 text").arg(path)};
+        read.text.clear();
+        return read;
+    };
+    // Each piece is decoded whole; only the first one may lose a leading byte-order mark.
+    QStringDecoder first(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder later(QStringDecoder::Utf8,
+                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    constexpr qsizetype piece = qsizetype(1) << 18;
+    const std::unique_ptr<char[]> buffer(new char[piece]);
+    QString& text = read.text;
+    // UTF-8 never gives more UTF-16 units than bytes; the units not written are never touched.
+    text.resize(qsizetype(std::max<qint64>(read.status.stamp.size, 0)) + 1);
+    qsizetype filled = 0;
+    qsizetype carried = 0;
+    bool atStart = true;
+    for (;;) {
+        const ssize_t n = readSome(opened.fd, buffer.get() + carried, size_t(piece - carried));
+        if (n < 0) {
+            read.result = FileResult::failure(errno, QStringLiteral("Could not read %1").arg(path));
+            read.text.clear();
+            return read;
+        }
+        if (n == 0) {
+            if (carried > 0)
+                return malformed(); // the file ends inside a sequence
+            break;
+        }
+        const qsizetype held = carried + n;
+        const qsizetype whole = wholeSequences(buffer.get(), held);
+        QStringDecoder& decoder = atStart ? first : later;
+        const qsizetype needed = filled + decoder.requiredSpace(whole);
+        if (needed > text.size())
+            text.resize(std::max(needed, text.size() + text.size() / 2)); // the file grew
+        QChar* end =
+            decoder.appendToBuffer(text.data() + filled, QByteArrayView(buffer.get(), whole));
+        if (decoder.hasError())
+            return malformed();
+        filled = end - text.constData();
+        atStart = atStart && whole == 0;
+        carried = held - whole;
+        std::memmove(buffer.get(), buffer.get() + whole, size_t(carried));
+    }
+    text.resize(filled);
     return read;
 }
 
@@ -227,8 +359,34 @@ Listing listFolder(const QString& path) {
     return listing;
 }
 
+QString kindText(FileKind kind) {
+    switch (kind) {
+    case FileKind::missing:
+        return QStringLiteral("missing");
+    case FileKind::regular:
+        return QStringLiteral("a regular file");
+    case FileKind::directory:
+        return QStringLiteral("a folder");
+    case FileKind::symlink:
+        return QStringLiteral("a symbolic link");
+    case FileKind::fifo:
+        return QStringLiteral("a named pipe");
+    case FileKind::socket:
+        return QStringLiteral("a socket");
+    case FileKind::device:
+        return QStringLiteral("a device");
+    case FileKind::other:
+        break;
+    }
+    return QStringLiteral("a special file");
+}
+
 ReadResult readFile(const QString& path) {
-    return readOpened(::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC), path);
+    return readBytes(AT_FDCWD, path, path);
+}
+
+TextResult readText(const QString& path) {
+    return readUtf8(AT_FDCWD, path, path);
 }
 
 Folder::Folder(const QString& path)
@@ -261,7 +419,18 @@ ReadResult Folder::readFile(const QString& name) const {
                                           QStringLiteral("Could not open %1").arg(path));
         return read;
     }
-    return readOpened(::openat(m_fd, encoded(name).constData(), O_RDONLY | O_CLOEXEC), path);
+    return readBytes(m_fd, name, path);
+}
+
+TextResult Folder::readText(const QString& name) const {
+    const QString path = m_path + QLatin1Char('/') + name;
+    if (m_fd < 0) {
+        TextResult read;
+        read.result = FileResult::failure(m_openResult.errorCode,
+                                          QStringLiteral("Could not open %1").arg(path));
+        return read;
+    }
+    return readUtf8(m_fd, name, path);
 }
 
 FileResult moveNoReplace(const QString& from, const QString& to) {
@@ -274,6 +443,47 @@ FileResult moveNoReplace(const QString& from, const QString& to) {
     if (code == EXDEV)
         return copyAcrossNoReplace(from, to);
     return FileResult::failure(code, QStringLiteral("Could not move %1 to %2").arg(from, to));
+}
+
+} // namespace FileSystem
+
+namespace FileSystem {
+
+FolderLock::FolderLock(const QString& folder, std::chrono::milliseconds bound)
+    : m_fd(::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (m_fd < 0) {
+        m_result =
+            FileResult::failure(errno, QStringLiteral("Could not open the folder %1").arg(folder));
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + bound;
+    std::chrono::microseconds pause{500};
+    for (;;) {
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+            return;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return; // a file system without such locks: there is no holder to wait for
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline)
+            break;
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, std::chrono::microseconds{16000});
+    }
+    ::close(m_fd);
+    m_fd = -1;
+    m_result = FileResult{false, ETIMEDOUT,
+                          QStringLiteral("Another Pinwhistle writer has held the folder %1 "
+                                         "for more than %2 ms")
+                              .arg(folder)
+                              .arg(bound.count())};
+}
+
+FolderLock::~FolderLock() {
+    if (m_fd >= 0)
+        ::close(m_fd); // lets go of the lock
 }
 
 } // namespace FileSystem

@@ -4,12 +4,14 @@
 #include <QDateTime>
 #include <QString>
 
+#include <chrono>
 #include <limits>
 #include <optional>
 #include <vector>
 
 // What a folder of note files needs from the file system, through POSIX calls: listings in the
-// system's own order, status without following links, checked reads and moves that never replace.
+// system's own order, status without following links, checked reads that never wait on a special
+// file, moves that never replace, and the lock its writers share.
 
 // The identity of a file's content as seen at one moment: the content-modification time in
 // nanoseconds together with the size and the inode. An atomic replace gives a new inode and
@@ -30,7 +32,7 @@ struct FileStamp {
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
-enum class FileKind { missing, regular, directory, symlink, other };
+enum class FileKind { missing, regular, directory, symlink, fifo, socket, device, other };
 
 struct FileStatus {
     FileKind kind = FileKind::missing;
@@ -67,13 +69,25 @@ struct Listing {
 };
 Listing listFolder(const QString& path);
 
+// Reads open a name without waiting (a named pipe or a device would otherwise block until a
+// writer appears), follow links, and refuse anything but a regular file once it is open, so the
+// answer is about the file actually read.
 struct ReadResult {
     FileResult result;
     QByteArray bytes;
     FileStatus status; // taken from the open file before its bytes are read
 };
-// Reads the whole file; refuses anything but a regular file (after following links).
+// Reads the whole file.
 ReadResult readFile(const QString& path);
+
+// A whole file read as strict UTF-8: a malformed or cut-off sequence fails with EILSEQ. The text
+// is decoded while it is read, so the file's bytes never exist beside the whole text.
+struct TextResult {
+    FileResult result;
+    QString text;
+    FileStatus status; // as for ReadResult
+};
+TextResult readText(const QString& path);
 
 // A folder kept open, so that many files in it are reached without walking its path each time.
 class Folder {
@@ -90,6 +104,10 @@ public:
     // As the free functions, for the entry `name` of this folder.
     FileStatus status(const QString& name, Links links = Links::follow) const;
     ReadResult readFile(const QString& name) const;
+    TextResult readText(const QString& name) const;
+
+    const QString& path() const { return m_path; }
+    int descriptor() const { return m_fd; }
 
 private:
     QString m_path;
@@ -103,5 +121,35 @@ FileResult moveNoReplace(const QString& from, const QString& to);
 
 // The system's sentence for an errno value.
 QString errorText(int code);
+
+// What a file of this kind is called in a message ("a named pipe").
+QString kindText(FileKind kind);
+
+// The advisory lock that every Pinwhistle writer of a folder holds while it reads a file to
+// change it, writes the new version and puts it in place, so that two writers never work on
+// the same version: flock(2) on the folder's own descriptor, which makes no file. The lock goes
+// with the descriptor, so a writer that dies lets go of it.
+class FolderLock {
+public:
+    // How long a writer waits for another one before it gives up.
+    static constexpr std::chrono::milliseconds defaultBound{2000};
+
+    // Waits at most `bound` for the lock. On a file system that keeps no such locks, the lock
+    // counts as held (there is nothing to wait for).
+    explicit FolderLock(const QString& folder, std::chrono::milliseconds bound = defaultBound);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    bool isHeld() const { return m_result.ok; }
+    // Another holder kept it for the whole bound (errorCode ETIMEDOUT). A folder that cannot be
+    // opened is not held either; writing into it then fails on its own.
+    bool isBusy() const { return m_result.errorCode == ETIMEDOUT; }
+    const FileResult& result() const { return m_result; }
+
+private:
+    int m_fd = -1;
+    FileResult m_result;
+};
 
 } // namespace FileSystem

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <random>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +27,16 @@ bool writeAll(int fd, const char* data, qint64 size) {
         size -= n;
     }
     return true;
+}
+
+QByteArray temporaryName() {
+    quint32 random = 0;
+    if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != sizeof random)
+        random = std::random_device{}();
+    char name[48];
+    const int length = std::snprintf(name, sizeof name, ".pinwhistle-%ld-%08x", long(::getpid()),
+                                     unsigned(random));
+    return QByteArray(name, length);
 }
 
 int moveWithoutReplacing(int fromDir, const char* from, int toDir, const char* to) {

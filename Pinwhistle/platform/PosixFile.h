@@ -28,6 +28,10 @@ inline bool writeAll(int fd, const QByteArray& bytes) {
     return writeAll(fd, bytes.constData(), bytes.size());
 }
 
+// A fresh name for a temporary file: ".pinwhistle-<process id>-<8 random hex digits>", hidden,
+// never a note's name, and short whatever the name of the file it stands in for.
+QByteArray temporaryName();
+
 // Moves `from` to `to` (both relative to their folder descriptors, or AT_FDCWD) only while
 // nothing has the name `to`: renameat2 with RENAME_NOREPLACE, or on a file system without that
 // flag a hard link and unlink, which is just as exclusive. Returns 0 or the errno.

@@ -2,6 +2,9 @@
 
 #include "platform/AtomicFile.h"
 
+#include "platform/PosixFile.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +12,9 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Trash {
 namespace {
@@ -41,6 +47,73 @@ void escapeOriginalPath(const QString& infoPath, const QString& originalPath) {
     }
 }
 
+// Longer names than this do not leave room for ".trashinfo" and a number within a file name's
+// 255 bytes; Qt's own trash then retries for ever.
+constexpr qsizetype longNameBytes = 200;
+constexpr qsizetype keptNameBytes = 180;
+
+// `name` cut to at most `bytes` bytes of UTF-8 at a character boundary, with `suffix` put
+// before its extension.
+QByteArray shortened(const QString& name, qsizetype bytes, const QString& suffix) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString extension = suffix + (dot > 0 ? name.sliced(dot) : QString());
+    QString stem = dot > 0 ? name.first(dot) : name;
+    const qsizetype room = bytes - QFile::encodeName(extension).size();
+    while (!stem.isEmpty() && QFile::encodeName(stem).size() > room)
+        stem.chop(stem.back().isLowSurrogate() && stem.size() > 1 ? 2 : 1);
+    return QFile::encodeName(stem + extension);
+}
+
+// The home Trash by hand, for a name too long for Qt's: the item goes to Trash/files under a
+// shorter free name, and its ".trashinfo" keeps the original path as the format says.
+MoveResult moveLongNameToTrash(const QString& absolute, const QString& dataHome) {
+    MoveResult out;
+    const QString trash = dataHome + QStringLiteral("/Trash");
+    if (!QDir().mkpath(trash + QStringLiteral("/files")) ||
+        !QDir().mkpath(trash + QStringLiteral("/info"))) {
+        out.result = FileResult::failure(
+            EACCES, QStringLiteral("Could not move %1 to the Trash: no Trash folder at %2")
+                        .arg(absolute, trash));
+        return out;
+    }
+    const QString original = QFileInfo(absolute).fileName();
+    const QByteArray info =
+        "[Trash Info]\nPath=" + QUrl::toPercentEncoding(absolute, "/") + "\nDeletionDate=" +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() +
+        "\n";
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QByteArray name = shortened(
+            original, keptNameBytes, attempt == 0 ? QString() : QStringLiteral("-%1").arg(attempt));
+        const QString infoPath = trash + QStringLiteral("/info/") + QFile::decodeName(name) +
+                                 QStringLiteral(".trashinfo");
+        const QString filesPath = trash + QStringLiteral("/files/") + QFile::decodeName(name);
+        PosixFile::Descriptor fd(::open(QFile::encodeName(infoPath).constData(),
+                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                        0600));
+        if (fd.get() < 0 && errno == EEXIST)
+            continue;
+        if (fd.get() < 0 || !PosixFile::writeAll(fd.get(), info)) {
+            out.result = FileResult::failure(
+                errno, QStringLiteral("Could not move %1 to the Trash").arg(absolute));
+            QFile::remove(infoPath);
+            return out;
+        }
+        const FileResult moved = FileSystem::moveNoReplace(absolute, filesPath);
+        if (!moved.ok) {
+            QFile::remove(infoPath);
+            if (moved.errorCode == EEXIST)
+                continue;
+            out.result = moved;
+            return out;
+        }
+        out.trashPath = filesPath;
+        return out;
+    }
+    out.result = FileResult::failure(
+        EEXIST, QStringLiteral("Could not move %1 to the Trash: no free name there").arg(absolute));
+    return out;
+}
+
 } // namespace
 
 QString infoFileFor(const QString& trashPath) {
@@ -63,6 +136,8 @@ MoveResult moveToTrash(const QString& path) {
         return out;
     }
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (QFile::encodeName(QFileInfo(absolute).fileName()).size() > longNameBytes)
+        return moveLongNameToTrash(absolute, dataHome);
     QFile file(absolute);
     if (!file.moveToTrash()) {
         out.result.ok = false;

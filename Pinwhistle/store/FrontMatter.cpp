@@ -4,6 +4,8 @@
 #include "store/ISO8601.h"
 #include "store/LineBreaks.h"
 
+#include <QStringEncoder>
+
 #include <cmath>
 
 namespace FrontMatter {
@@ -97,8 +99,9 @@ QStringView withoutByteOrderMark(QStringView text) {
     return text.startsWith(QChar(0xFEFF)) ? text.sliced(1) : text;
 }
 
-std::optional<Block> scan(const QString& text) {
+std::optional<Block> scanHeader(QStringView text) {
     const QStringView view = withoutByteOrderMark(text);
+    const qsizetype offset = text.size() - view.size();
     const qsizetype firstEnd = view.indexOf(u'\n');
     if (firstEnd < 0 || LineBreaks::trimmedOfWhitespace(view.first(firstEnd)) != delimiter)
         return std::nullopt;
@@ -111,8 +114,10 @@ std::optional<Block> scan(const QString& text) {
             end = view.size();
         QStringView line = view.sliced(start, end - start);
         if (LineBreaks::trimmedOfWhitespace(line) == delimiter) {
-            block.body =
-                strippingLeadingNewlines(last ? QString() : view.sliced(end + 1).toString());
+            qsizetype body = last ? view.size() : end + 1;
+            while (body < view.size() && LineBreaks::isLineBreak(view[body]))
+                ++body;
+            block.bodyStart = offset + body;
             return block;
         }
         if (line.endsWith(u'\r'))
@@ -123,6 +128,25 @@ std::optional<Block> scan(const QString& text) {
         start = end + 1;
     }
     return std::nullopt;
+}
+
+std::optional<Block> scan(const QString& text) {
+    std::optional<Block> block = scanHeader(text);
+    if (block)
+        block->body = text.sliced(block->bodyStart);
+    return block;
+}
+
+QByteArray fileBytes(const Note& note, const QStringList& extras) {
+    const QString header = serialize(note, extras);
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    QByteArray bytes;
+    // Room for the worst case; the part never written is never touched.
+    bytes.resize(encoder.requiredSpace(header.size()) + encoder.requiredSpace(note.content.size()));
+    char* end = encoder.appendToBuffer(bytes.data(), header);
+    end = encoder.appendToBuffer(end, note.content);
+    bytes.resize(end - bytes.constData());
+    return bytes;
 }
 
 QString strippingLeadingNewlines(const QString& text) {

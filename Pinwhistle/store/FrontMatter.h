@@ -44,6 +44,8 @@ struct Metadata {
 struct Block {
     QStringList lines; // between the opening and the closing "---"
     QString body;      // after the closing line, leading line breaks removed
+    // Where that body begins in the scanned text (a byte-order mark before the header counted).
+    qsizetype bodyStart = 0;
 };
 
 // The header for a note, from "---" through the closing "---" and one empty line; the caller
@@ -58,6 +60,12 @@ Metadata parseBlock(const std::optional<Block>& block);
 
 // The header block of a text, when it opens with "---" and has a closing "---".
 std::optional<Block> scan(const QString& text);
+// The same without copying the body out: `body` stays empty, `bodyStart` says where it is.
+std::optional<Block> scanHeader(QStringView text);
+
+// A note file's bytes: the header for the note and its extras, then its content, as UTF-8.
+// Encoded straight into one buffer, which a large body needs no second copy for.
+QByteArray fileBytes(const Note& note, const QStringList& extras = {});
 
 QString strippingLeadingNewlines(const QString& text);
 

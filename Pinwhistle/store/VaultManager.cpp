@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <atomic>
@@ -23,16 +22,6 @@ namespace {
 
 void log(const QString& message) {
     DiagnosticLog::shared().append(message, QStringLiteral("vault"));
-}
-
-// Stricter than QString::fromUtf8, which would put U+FFFD in place of invalid bytes and let
-// the next save rewrite a file that was never text of ours.
-std::optional<QString> decodedUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 // A visible file name whose extension is exactly "md".
@@ -77,34 +66,50 @@ template<typename Work> void forEachIndex(std::size_t count, const Work& work) {
     run();
 }
 
-struct FileRead {
-    enum class Outcome { note, folder, unreadable, undecodable } outcome = Outcome::unreadable;
-    FileStamp stamp;
-    std::optional<VaultManager::ParsedNote> parsed;
-};
+using FileRead = VaultManager::NoteFileRead;
 
-FileRead readNoteFile(const FileSystem::Folder& folder, const QString& name) {
+FileRead noteFileRead(const FileSystem::TextResult& read, const FileSystem::Folder* folder,
+                      const QString& name, QString&& text) {
     FileRead out;
-    const FileSystem::ReadResult read = folder.readFile(name);
     if (!read.result.ok) {
-        out.stamp = folder.status(name).stamp;
-        out.outcome = read.result.errorCode == EISDIR ? FileRead::Outcome::folder
-                                                      : FileRead::Outcome::unreadable;
+        const FileKind kind = read.status.kind;
+        out.stamp = read.status.exists() ? read.status.stamp
+                    : folder             ? folder->status(name).stamp
+                                         : FileSystem::status(name).stamp;
+        if (read.result.errorCode == EILSEQ) {
+            out.outcome = FileRead::Outcome::undecodable;
+            out.reason = QStringLiteral("it is not valid UTF-8 text");
+        } else if (kind == FileKind::directory) {
+            out.outcome = FileRead::Outcome::folder;
+            out.reason = QStringLiteral("it is a folder");
+        } else {
+            out.outcome = FileRead::Outcome::unreadable;
+            out.reason =
+                read.status.exists() && kind != FileKind::regular
+                    ? QStringLiteral("it is %1, not a regular file").arg(FileSystem::kindText(kind))
+                    : FileSystem::errorText(read.result.errorCode);
+        }
         return out;
     }
     out.stamp = read.status.stamp;
-    const std::optional<QString> text = decodedUtf8(read.bytes);
-    if (!text) {
-        out.outcome = FileRead::Outcome::undecodable;
-        return out;
-    }
-    out.parsed =
-        VaultManager::note(*text, name, {read.status.creationDate, read.status.modificationDate});
+    out.parsed = VaultManager::note(std::move(text), name,
+                                    {read.status.creationDate, read.status.modificationDate});
     out.outcome = FileRead::Outcome::note;
     return out;
 }
 
 } // namespace
+
+VaultManager::NoteFileRead VaultManager::readNoteFile(const FileSystem::Folder& folder,
+                                                      const QString& name) {
+    FileSystem::TextResult read = folder.readText(name);
+    return noteFileRead(read, &folder, name, std::move(read.text));
+}
+
+VaultManager::NoteFileRead VaultManager::readNoteFile(const QString& path) {
+    FileSystem::TextResult read = FileSystem::readText(path);
+    return noteFileRead(read, nullptr, path, std::move(read.text));
+}
 
 VaultManager::VaultManager(bool configuringVault, QObject* parent)
     : QObject(parent) {
@@ -169,6 +174,7 @@ std::optional<VaultManager::ReadResult> VaultManager::readVault(const QString& f
         log(QStringLiteral("Error loading notes: ") + listing.result.error);
         return std::nullopt;
     }
+    AtomicFile::removeLeftovers(folder, listing.names);
     ReadResult result;
     std::vector<QString> names;
     for (const QString& name : listing.names) {
@@ -218,6 +224,9 @@ QHash<QString, FileStamp> VaultManager::diskSnapshot(const QString& folder) {
     const FileSystem::Listing listing = FileSystem::listFolder(folder);
     if (!listing.result.ok)
         return dates;
+    // Every save is followed by a file event, so a writer killed before its rename leaves its
+    // temporary file only until the next change in the folder.
+    AtomicFile::removeLeftovers(folder, listing.names);
     const FileSystem::Folder opened(folder);
     dates.reserve(qsizetype(listing.names.size()));
     for (const QString& name : listing.names) {
@@ -368,62 +377,79 @@ VaultManager::SaveOutcome VaultManager::save(const Note& note, const SaveOptions
         log(QStringLiteral("REFUSED to save %1: resolved outside vault (%2)").arg(name, path));
         return SaveOutcome::refused;
     }
-
-    UnseenEdit unseen;
-    if (options.placement == Placement::replaceExisting)
-        unseen = mergeUnseenExternalEdit(note, path, options.lastSaved);
-    if (unseen.kind == UnseenEdit::Kind::undecodable) {
-        saveFailed(name,
-                   QStringLiteral("%1 on disk is not UTF-8 text; it was left unchanged").arg(name));
-        return SaveOutcome::failed;
-    }
-    const bool merged = unseen.kind == UnseenEdit::Kind::merged;
-    Note toWrite = merged ? unseen.modified.fresh : note;
-    if (options.keptTitle)
-        toWrite.title = *options.keptTitle;
-    if (unseen.conflictingDisk && !keepConflictingDiskVersion(toWrite, *unseen.conflictingDisk))
-        return SaveOutcome::failed;
-
-    const QString text =
-        FrontMatter::serialize(toWrite, m_frontMatterExtras.value(name)) + toWrite.content;
-    const AtomicFile::WriteResult written = AtomicFile::write(
-        m_currentVault->path, name, text.toUtf8(),
-        options.placement == Placement::createNew ? AtomicFile::Placement::createNew
-                                                  : AtomicFile::Placement::replaceExisting);
-    if (!written.result.ok) {
-        if (options.placement == Placement::createNew && written.result.errorCode == EEXIST)
-            return SaveOutcome::nameTaken;
-        saveFailed(name, written.result.error);
+    // The command line's writers hold the same lock: the version merged below stays the one on
+    // disk until this write has replaced it.
+    const FileSystem::FolderLock lock(m_currentVault->path);
+    if (lock.isBusy()) {
+        saveFailed(name, QStringLiteral("the vault is busy: another Pinwhistle writer has held it "
+                                        "for more than %1 ms")
+                             .arg(FileSystem::FolderLock::defaultBound.count()));
         return SaveOutcome::failed;
     }
 
-    recordOwnWrite(name, written.stamp);
-    m_undecodable.remove(name);
-    const auto found = std::find_if(m_notes.begin(), m_notes.end(),
-                                    [&](const Note& n) { return n.filename == name; });
-    if (found != m_notes.end()) {
-        if (!sameInEveryField(*found, toWrite)) {
-            *found = toWrite;
+    // A program that ignores the lock may still write the file while this save writes it; the
+    // save then merges that version too and writes again.
+    constexpr int attempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        UnseenEdit unseen;
+        if (options.placement == Placement::replaceExisting)
+            unseen = mergeUnseenExternalEdit(note, path, options.lastSaved);
+        if (unseen.kind == UnseenEdit::Kind::undecodable) {
+            saveFailed(
+                name,
+                QStringLiteral("%1 on disk is not UTF-8 text; it was left unchanged").arg(name));
+            return SaveOutcome::failed;
+        }
+        const bool merged = unseen.kind == UnseenEdit::Kind::merged;
+        Note toWrite = merged ? unseen.modified.fresh : note;
+        if (options.keptTitle)
+            toWrite.title = *options.keptTitle;
+        if (unseen.conflictingDisk && !keepConflictingDiskVersion(toWrite, *unseen.conflictingDisk))
+            return SaveOutcome::failed;
+
+        const bool creating = options.placement == Placement::createNew;
+        const AtomicFile::WriteResult written = AtomicFile::write(
+            m_currentVault->path, name,
+            FrontMatter::fileBytes(toWrite, m_frontMatterExtras.value(name)),
+            creating ? AtomicFile::Placement::createNew : AtomicFile::Placement::replaceExisting,
+            creating ? std::nullopt : std::optional<FileStamp>(unseen.diskStamp));
+        if (written.changedMeanwhile && attempt < attempts)
+            continue;
+        if (!written.result.ok) {
+            if (creating && written.result.errorCode == EEXIST)
+                return SaveOutcome::nameTaken;
+            saveFailed(name, written.result.error);
+            return SaveOutcome::failed;
+        }
+
+        recordOwnWrite(name, written.stamp);
+        m_undecodable.remove(name);
+        const auto found = std::find_if(m_notes.begin(), m_notes.end(),
+                                        [&](const Note& n) { return n.filename == name; });
+        if (found != m_notes.end()) {
+            if (!sameInEveryField(*found, toWrite)) {
+                *found = toWrite;
+                emit notesChanged();
+            }
+        } else {
+            m_notes.prepend(toWrite);
+            log(QStringLiteral("Save added %1 to the note list (new note, or one a reload had "
+                               "dropped)")
+                    .arg(name));
             emit notesChanged();
         }
-    } else {
-        m_notes.prepend(toWrite);
-        log(QStringLiteral("Save added %1 to the note list (new note, or one a reload had "
-                           "dropped)")
-                .arg(name));
-        emit notesChanged();
-    }
-    ++m_reloadGeneration;
+        ++m_reloadGeneration;
 
-    if (merged) {
-        log(QStringLiteral("%1 changed on disk before a save; merged instead of overwritten")
-                .arg(name));
-        VaultSync::ModifiedNote modified = unseen.modified;
-        modified.fresh = toWrite;
-        NotificationCenter::defaultCenter().post(externalChangesNotification, QString(),
-                                                 VaultSync::userInfo({{modified}, {}, {}}));
+        if (merged) {
+            log(QStringLiteral("%1 changed on disk before a save; merged instead of overwritten")
+                    .arg(name));
+            VaultSync::ModifiedNote modified = unseen.modified;
+            modified.fresh = toWrite;
+            NotificationCenter::defaultCenter().post(externalChangesNotification, QString(),
+                                                     VaultSync::userInfo({{modified}, {}, {}}));
+        }
+        return SaveOutcome::saved;
     }
-    return SaveOutcome::saved;
 }
 
 VaultManager::UnseenEdit
@@ -432,6 +458,7 @@ VaultManager::mergeUnseenExternalEdit(const Note& live, const QString& path,
     UnseenEdit out;
     const QString& name = live.filename;
     const FileStatus status = FileSystem::status(path);
+    out.diskStamp = status.stamp;
     if (status.kind != FileKind::regular)
         return out; // nothing there to merge (or the write will say what is wrong)
     const auto undecodable = m_undecodable.constFind(name);
@@ -444,14 +471,14 @@ VaultManager::mergeUnseenExternalEdit(const Note& live, const QString& path,
         return out; // still the file the store last read or wrote
 
     // The file changed, or the store never saw it: read it, if only to be sure it is text.
-    const FileSystem::ReadResult read = FileSystem::readFile(path);
-    if (!read.result.ok)
-        return out;
-    const std::optional<QString> text = decodedUtf8(read.bytes);
-    if (!text) {
+    NoteFileRead read = readNoteFile(path);
+    if (read.outcome == NoteFileRead::Outcome::undecodable) {
         out.kind = UnseenEdit::Kind::undecodable;
         return out;
     }
+    if (read.outcome != NoteFileRead::Outcome::note)
+        return out;
+    out.diskStamp = read.stamp;
     std::optional<Note> lastSaved = lastSavedOverride;
     if (!lastSaved) {
         const auto found = std::find_if(m_notes.cbegin(), m_notes.cend(),
@@ -462,7 +489,7 @@ VaultManager::mergeUnseenExternalEdit(const Note& live, const QString& path,
     if (!lastSaved || known == m_ledger.known.cend())
         return out;
 
-    ParsedNote disk = note(*text, path, {read.status.creationDate, read.status.modificationDate});
+    ParsedNote disk = std::move(*read.parsed);
     // The save writes back the extra lines now on disk.
     if (disk.extraLines.isEmpty())
         m_frontMatterExtras.remove(name);
@@ -491,9 +518,9 @@ bool VaultManager::keepConflictingDiskVersion(const Note& written, const ParsedN
         copy.title = name.title;
         copy.isOpen = false;
         copy.modifiedAt = QDateTime::currentDateTimeUtc();
-        const QString text = FrontMatter::serialize(copy, disk.extraLines) + copy.content;
         const AtomicFile::WriteResult kept = AtomicFile::write(
-            m_currentVault->path, copy.filename, text.toUtf8(), AtomicFile::Placement::createNew);
+            m_currentVault->path, copy.filename, FrontMatter::fileBytes(copy, disk.extraLines),
+            AtomicFile::Placement::createNew);
         if (!kept.result.ok && kept.result.errorCode == EEXIST)
             continue; // the name was taken meanwhile
         if (!kept.result.ok) {

@@ -99,10 +99,26 @@ public:
         QStringList extraLines; // header lines the reader did not recognise
     };
 
-    // The one note-file reader. `path` is the file's path (only its last component, the file
-    // name, is used). Never fails: a text without a header is all body.
-    static ParsedNote note(const QString& raw, const QString& path,
-                           const FileAttributes& attributes);
+    // The one note-file parser. `path` is the file's path (only its last component, the file
+    // name, is used). Never fails: a text without a header is all body. A text handed over with
+    // std::move becomes the body in place, without a copy.
+    static ParsedNote note(QString raw, const QString& path, const FileAttributes& attributes);
+
+    // One note file as the app and the command line both read it: opened without waiting on a
+    // named pipe or device, refused unless it is a regular file, decoded as strict UTF-8 (a file
+    // that is not is never taken for text, so never rewritten), then parsed.
+    struct NoteFileRead {
+        enum class Outcome { note, folder, unreadable, undecodable };
+        Outcome outcome = Outcome::unreadable;
+        // Of the file read; of the name when it could not be read.
+        FileStamp stamp;
+        std::optional<ParsedNote> parsed;
+        // Why it is no note, for messages: "it is not valid UTF-8 text", "it is a named pipe,
+        // not a regular file", or the system's reason.
+        QString reason;
+    };
+    static NoteFileRead readNoteFile(const FileSystem::Folder& folder, const QString& name);
+    static NoteFileRead readNoteFile(const QString& path);
 
     // The words after "#" in a body. First-level heading lines ("# Trip") are skipped.
     static QSet<QString> extractTags(const QString& body);
@@ -174,6 +190,8 @@ private:
     struct UnseenEdit {
         enum class Kind { none, merged, undecodable } kind = Kind::none;
         VaultSync::ModifiedNote modified{};
+        // The version on disk this was decided on; the write replaces only that version.
+        FileStamp diskStamp{};
         // The disk version when both sides edited the body, with its extra lines.
         std::optional<ParsedNote> conflictingDisk{};
     };

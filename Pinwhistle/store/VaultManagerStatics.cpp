@@ -29,12 +29,15 @@ const QString extension = QStringLiteral(".md");
 
 } // namespace
 
-VaultManager::ParsedNote VaultManager::note(const QString& raw, const QString& path,
+VaultManager::ParsedNote VaultManager::note(QString raw, const QString& path,
                                             const FileAttributes& attributes) {
-    const std::optional<FrontMatter::Block> block = FrontMatter::scan(raw);
+    const std::optional<FrontMatter::Block> block = FrontMatter::scanHeader(raw);
     const FrontMatter::Metadata m = FrontMatter::parseBlock(block);
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QString body = block ? block->body : FrontMatter::withoutByteOrderMark(raw).toString();
+    // The text becomes the body where it lies: a large note is never held twice.
+    QString body = std::move(raw);
+    body.remove(0, block ? block->bodyStart
+                         : body.size() - FrontMatter::withoutByteOrderMark(body).size());
     const QString filename = QFileInfo(path).fileName();
 
     QString title;
@@ -50,13 +53,14 @@ VaultManager::ParsedNote VaultManager::note(const QString& raw, const QString& p
         title.remove(extension);
     }
 
+    QSet<QString> tags = extractTags(body);
     Note note = Note::make({
         .filename = filename,
         .title = title,
-        .content = body,
+        .content = std::move(body),
         .createdAt = m.createdDate.value_or(attributes.creationDate.value_or(now)),
         .modifiedAt = attributes.modificationDate.value_or(now),
-        .tags = extractTags(body),
+        .tags = std::move(tags),
         .position = m.position,
         .size = m.size,
         .isPinned = m.isPinned,

@@ -115,15 +115,17 @@ TEST_F(CLIVaultFiles, MovingToTheTrashGivesThePathThere) {
     EXPECT_TRUE(contentsOf(*trashed).endsWith("bye\n"));
 }
 
-TEST_F(CLIVaultFiles, TheWriteBackWaitSeesALaterModification) {
+TEST_F(CLIVaultFiles, TheWriteBackWaitSeesAnyChangeOfTheWrittenFile) {
     addNote("Open.md", "Open", "", utc("2026-09-20T12:00:00Z"));
     const QString path = pathOf("Open.md");
     EXPECT_EQ(CLIVault::modificationDate(path), utc("2026-09-20T12:00:00Z"));
     EXPECT_FALSE(CLIVault::modificationDate(pathOf("missing.md")));
-    EXPECT_TRUE(CLIVault::waitForWriteBack(path, utc("2026-09-20T11:59:59Z"), 1.5));
-    EXPECT_FALSE(CLIVault::waitForWriteBack(path, utc("2026-09-20T12:00:00Z"), 0.1));
-    EXPECT_FALSE(
-        CLIVault::waitForWriteBack(pathOf("missing.md"), utc("2026-09-20T12:00:00Z"), 0.1));
+    const FileStamp written = FileSystem::status(path).stamp;
+    EXPECT_FALSE(CLIVault::waitForWriteBack(path, written, 0.1));
+    // A write-back that carries an earlier time is a write-back all the same.
+    addNote("Open.md", "Open", "back", utc("2026-09-20T11:00:00Z"));
+    EXPECT_TRUE(CLIVault::waitForWriteBack(path, written, 1.5));
+    EXPECT_FALSE(CLIVault::waitForWriteBack(pathOf("missing.md"), written, 0.1));
 }
 
 } // namespace

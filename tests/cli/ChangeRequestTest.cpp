@@ -94,6 +94,28 @@ TEST(ChangeRequest, AtKeepsTheStoredSizeAndRefusesOneBelowTheMinimum) {
     EXPECT_EQ(small.error().message, QString::fromUtf8(minimumMessage));
 }
 
+// `--at` alone takes the size the note's record shows, never a size the user did not give.
+TEST(ChangeRequest, AtAloneTakesTheStoredSizeAsTheRecordShowsIt) {
+    const CLIArguments at = words({QStringLiteral("--at"), QStringLiteral("10,10")});
+    const struct {
+        double width, height, expectedWidth, expectedHeight;
+    } rows[] = {
+        {-300, 200, 300, 200},  // a negative width counts by its magnitude
+        {-300, -200, 300, 200}, // both negative
+        {0, 200, 300, 200},     // a side of zero: the default frame
+        {400, 0, 300, 200},
+    };
+    for (const auto& row : rows) {
+        const CLIResult<NoteRequest> r =
+            CLIMutations::request(at, sized(row.width, row.height), mainHeight);
+        ASSERT_TRUE(r.ok()) << row.width << "x" << row.height << ": "
+                            << r.error().message.toStdString();
+        EXPECT_EQ(r->frame,
+                  QRectF(10, 900 - 10 - row.expectedHeight, row.expectedWidth, row.expectedHeight))
+            << row.width << "x" << row.height;
+    }
+}
+
 TEST(ChangeRequest, NumberPairsPassOverEmptyAndForeignPieces) {
     for (const char* text : {"40,,60", "40,x,60", " 40 ,\t60"}) {
         const auto read = CLIMutations::pair(QString::fromUtf8(text), QStringLiteral("at"));

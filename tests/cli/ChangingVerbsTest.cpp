@@ -1,14 +1,21 @@
 #include "CLITestSupport.h"
 
-#include "cli/CLINoteFile.h"
+#include "cli/CLIVault.h"
 #include "cli/CLIWindowVerbs.h"
+#include "platform/AtomicFile.h"
+#include "support/TestFiles.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
+#include <QProcess>
 #include <QRegularExpression>
 
+#include <csignal>
 #include <ctime>
 #include <ostream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +41,7 @@ protected:
             inputTaken = true;
             return input;
         };
+        context.lockWait = lockWait;
         return CLIMain::runWith(words, context);
     }
 
@@ -48,6 +56,7 @@ protected:
     }
 
     bool appRunning = false;
+    std::chrono::milliseconds lockWait = FileSystem::FolderLock::defaultBound;
     QString sendError;
     QStringList sentURLs;
     QByteArray input;
@@ -120,24 +129,35 @@ TEST_F(ChangingVerbs, NewWritesATitleWithLineBreaksOnOneLine) {
 
 TEST_F(ChangingVerbs, ACreatingWriteNeverReplacesANameTakenMeanwhile) {
     addFile("Shop.md", "theirs");
-    const FileResult refused =
-        CLINoteFile::write(vaultPath(), "Shop.md", "ours", CLINoteFile::Placement::createNew);
-    EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.errorCode, EEXIST);
+    const CLIResult<CLIVault> vault = CLIVault::locate(vaultPath());
+    ASSERT_TRUE(vault);
+    const CLIResult<QString> refused =
+        vault->write(Note::make({.filename = "Shop.md", .title = "Shop"}), {}, true);
+    EXPECT_FALSE(refused);
     EXPECT_EQ(bytesOf("Shop.md"), "theirs");
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
-TEST_F(ChangingVerbs, AReplacingWriteGoesThroughTheNamedTemporaryFileAndKeepsThePermissions) {
-    EXPECT_EQ(CLINoteFile::temporaryName("Groceries.md"),
-              QStringLiteral(".Groceries.md.pinwhistle-%1").arg(::getpid()));
-    addFile("Shop.md", "old");
-    ASSERT_EQ(::chmod(QFile::encodeName(pathOf("Shop.md")).constData(), 0640), 0);
-    ASSERT_TRUE(
-        CLINoteFile::write(vaultPath(), "Shop.md", "new", CLINoteFile::Placement::replace).ok);
-    EXPECT_EQ(bytesOf("Shop.md"), "new");
+TEST_F(ChangingVerbs, AReplacingWriteGoesThroughAShortTemporaryFileAndKeepsThePermissions) {
+    // A name long enough that the name with a suffix would not fit in a file name.
+    const QString name = QString(247, u'n') + ".md";
+    addNote(name, "Long", "Milk");
+    ASSERT_EQ(::chmod(QFile::encodeName(pathOf(name)).constData(), 0640), 0);
+    QStringList during;
+    const AtomicFile::ScopedBeforeReplace hook([&](const QString&, const QString&) {
+        during = QDir(vaultPath()).entryList(QDir::Files | QDir::Hidden);
+        return 0;
+    });
+    result(runVerb({"set", QString(247, u'n'), "--color", "blue"}));
+    during.removeAll(name);
+    ASSERT_EQ(during.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\.pinwhistle-%1-[0-9a-f]{8}$").arg(::getpid()))
+                    .match(during.front())
+                    .hasMatch())
+        << during.front().toStdString();
+    EXPECT_TRUE(bytesOf(name).contains("\ncolor: blue\n"));
     struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(pathOf("Shop.md")).constData(), &st), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(pathOf(name)).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_TRUE(leftovers().isEmpty());
 }
@@ -145,11 +165,12 @@ TEST_F(ChangingVerbs, AReplacingWriteGoesThroughTheNamedTemporaryFileAndKeepsThe
 TEST_F(ChangingVerbs, AFailedReplaceLeavesTheNoteFileAsItWas) {
     addNote("Shop.md", "Shop", "Milk");
     const QByteArray before = bytesOf("Shop.md");
-    // A folder at the temporary name makes the write fail before anything is renamed.
-    ASSERT_TRUE(QDir(vaultPath()).mkdir(CLINoteFile::temporaryName("Shop.md")));
+    const AtomicFile::ScopedBeforeReplace failing(
+        [](const QString&, const QString&) { return EIO; });
     const QJsonObject failed = error(runVerb({"set", "Shop", "--color", "blue"}), 1);
     EXPECT_TRUE(failed.value("error").toString().contains("Shop.md"));
     EXPECT_EQ(bytesOf("Shop.md"), before);
+    EXPECT_TRUE(leftovers().isEmpty());
 }
 
 TEST_F(ChangingVerbs, SetChangesOnlyWhatWasAskedAndKeepsUnknownHeaderLines) {
@@ -390,6 +411,180 @@ TEST_F(ChangingVerbs, WindowVerbsNeedTheRunningApp) {
     sendError = "the bus said no";
     EXPECT_EQ(error(runVerb({"arrange", "tidy"}), 5).value("error").toString(),
               "could not reach Pinwhistle: the bus said no");
+}
+
+// ---- Reliability of the writers ----
+
+// A named pipe, a socket and a link to a pipe named like notes: every verb that reads the folder
+// finishes at once with the good note, and a word naming one of them says what it is.
+TEST_F(ChangingVerbs, SpecialFilesNamedLikeNotesNeverMakeAVerbWait) {
+    addNote("Good.md", "Good note", "milk");
+    TestFiles::makeFifo(pathOf("y.md"));
+    TestFiles::makeSocket(pathOf("s.md"));
+    ASSERT_TRUE(QFile::link(pathOf("y.md"), pathOf("l.md")));
+    EXPECT_EQ(ids(result(run({"list"})).array()), QStringList{"Good"});
+    const QJsonArray hits = result(run({"search", "milk"})).array();
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits[0].toObject().value("note").toObject().value("id").toString(), "Good");
+    EXPECT_EQ(result(run({"show", "good"})).object().value("id").toString(), "Good");
+    result(runVerb({"set", "good", "--color", "blue"}));
+    EXPECT_TRUE(bytesOf("Good.md").contains("\ncolor: blue\n"));
+    EXPECT_EQ(error(run({"show", "y"}), 1).value("error").toString(),
+              "y.md cannot be read as a note: it is a named pipe, not a regular file");
+    EXPECT_EQ(error(runVerb({"close", "l"}), 1).value("error").toString(),
+              "l.md cannot be read as a note: it is a named pipe, not a regular file");
+    EXPECT_EQ(error(runVerb({"delete", "s"}), 1).value("error").toString(),
+              "s.md cannot be read as a note: it is a socket, not a regular file");
+}
+
+// "n18" names n18.md, which is no text: the word never falls through to the title n181.
+TEST_F(ChangingVerbs, AWordNamingAnUnreadableFileNeverReachesAnotherNote) {
+    addFile("n18.md", "---\ntitle: \"n18\"\n---\n\n\xff\xfe broken\n");
+    addNote("n181.md", "n181", "keep me");
+    const QByteArray other = bytesOf("n181.md");
+    const QString message = "n18.md cannot be read as a note: it is not valid UTF-8 text";
+    EXPECT_EQ(error(run({"show", "n18"}), 1).value("error").toString(), message);
+    EXPECT_EQ(error(runVerb({"set", "n18", "--color", "green"}), 1).value("error").toString(),
+              message);
+    EXPECT_EQ(error(runVerb({"delete", "n18.md"}), 1).value("error").toString(), message);
+    EXPECT_EQ(bytesOf("n181.md"), other);
+    EXPECT_TRUE(QFile::exists(pathOf("n18.md")));
+    EXPECT_EQ(result(run({"show", "n181"})).object().value("id").toString(), "n181");
+}
+
+TEST_F(ChangingVerbs, AtOnAStoredNegativeSizeMovesTheNoteWithTheSizeItsRecordShows) {
+    addNote("Neg.md", "Neg", "", utc("2026-09-20T12:00:00Z"),
+            "position_x: 5.0\nposition_y: 5.0\nsize_width: -300.0\nsize_height: 200.0\n");
+    const QJsonObject shown = result(run({"show", "Neg"})).object().value("frame").toObject();
+    EXPECT_EQ(shown.value("width").toDouble(), 300);
+    const QJsonObject out = result(runVerb({"set", "Neg", "--at", "10,10"})).object();
+    EXPECT_EQ(out.value("taken").toObject(), (QJsonObject{{"frame", true}}));
+    EXPECT_EQ(out.value("note").toObject().value("frame").toObject(),
+              (QJsonObject{{"x", 10}, {"top", 10}, {"width", 300}, {"height", 200}}));
+    EXPECT_TRUE(bytesOf("Neg.md").contains("\nposition_x: 10.0\nposition_y: 690.0\n"
+                                           "size_width: 300.0\nsize_height: 200.0\n"));
+}
+
+// The temporary file's name no longer grows with the note's: a 250-byte name is written by
+// every verb.
+TEST_F(ChangingVerbs, EveryVerbChangesANoteWithA250ByteName) {
+    const QString stem = QString(247, u'l');
+    addNote(stem + ".md", "Long", "milk");
+    EXPECT_EQ(result(runVerb({"set", stem, "--color", "pink"})).object().value("taken").toObject(),
+              (QJsonObject{{"color", true}}));
+    result(runVerb({"remind", stem, "2026-09-30T16:00Z"}));
+    result(runVerb({"close", stem}));
+    const QByteArray text = bytesOf(stem + ".md");
+    EXPECT_TRUE(text.contains("\ncolor: pink\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nreminder: 2026-09-30T16:00:00Z\n"));
+    EXPECT_TRUE(leftovers().isEmpty());
+    result(runVerb({"delete", stem}));
+    EXPECT_FALSE(QFile::exists(pathOf(stem + ".md")));
+}
+
+// Writes another program's version of Shop.md over it, as an editor saves.
+void replaceFromOutside(const QString& path, const QByteArray& bytes) {
+    const QString temp = QFileInfo(path).path() + "/.~editor";
+    TestFiles::put(temp, bytes);
+    ASSERT_EQ(::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()),
+              0);
+}
+
+const QByteArray outsideVersion =
+    "---\ntitle: \"Shop\"\ncreated: 2026-09-01T08:00:00Z\ncolor: pink\n---\n\n# Shop\n"
+    "written outside\n";
+
+TEST_F(ChangingVerbs, AnOutsideSaveDuringTheWriteGetsTheChangeAppliedOnTop) {
+    addNote("Shop.md", "Shop", "# Shop\nmilk");
+    int calls = 0;
+    const AtomicFile::ScopedBeforeReplace outside([&](const QString&, const QString&) {
+        if (calls++ == 0)
+            replaceFromOutside(pathOf("Shop.md"), outsideVersion);
+        return 0;
+    });
+    const QJsonObject out = result(runVerb({"set", "Shop", "--pin"})).object();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(out.value("taken").toObject(), (QJsonObject{{"pinned", true}}));
+    const QByteArray text = bytesOf("Shop.md");
+    EXPECT_TRUE(text.endsWith("\n# Shop\nwritten outside\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\npinned: true\n"));
+    EXPECT_TRUE(text.contains("\ncolor: pink\n"));
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(ChangingVerbs, AGuardedWriteRefusesAnOutsideSaveDuringTheWrite) {
+    addNote("Shop.md", "Shop", "# Shop\nmilk");
+    const QString stamp = result(run({"show", "Shop"})).object().value("modified").toString();
+    const AtomicFile::ScopedBeforeReplace outside([&](const QString&, const QString&) {
+        replaceFromOutside(pathOf("Shop.md"), outsideVersion);
+        return 0;
+    });
+    const QJsonObject conflict =
+        error(runVerb({"set", "Shop", "--if-unchanged", stamp, "--pin"}), 6);
+    EXPECT_EQ(conflict.value("current").toObject().value("color").toString(), "pink");
+    EXPECT_TRUE(conflict.value("error").toString().startsWith("note changed since " + stamp));
+    EXPECT_EQ(bytesOf("Shop.md"), outsideVersion);
+}
+
+TEST_F(ChangingVerbs, AFileThatKeepsChangingIsLeftToItsOtherWriter) {
+    addNote("Shop.md", "Shop", "# Shop\nmilk");
+    int calls = 0;
+    const AtomicFile::ScopedBeforeReplace outside([&](const QString&, const QString&) {
+        replaceFromOutside(pathOf("Shop.md"), outsideVersion + QByteArray::number(++calls));
+        return 0;
+    });
+    const QJsonObject failed = error(runVerb({"set", "Shop", "--pin"}), 1);
+    EXPECT_TRUE(failed.value("error").toString().contains("kept changing"));
+    EXPECT_EQ(bytesOf("Shop.md"), outsideVersion + QByteArray::number(calls));
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+// A writer stopped while it holds the vault's lock never hangs a verb: it fails within its
+// bound and writes nothing.
+TEST_F(ChangingVerbs, ALockHeldByAStoppedWriterMakesTheVerbFailWithinItsBound) {
+    addNote("Shop.md", "Shop", "milk");
+    const QByteArray before = bytesOf("Shop.md");
+    QProcess holder;
+    holder.start("flock", {"-o", vaultPath(), "sh", "-c", "echo held; exec sleep 60"});
+    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    ::kill(pid_t(holder.processId()), SIGSTOP);
+    lockWait = std::chrono::milliseconds(300);
+    QElapsedTimer timer;
+    timer.start();
+    const QJsonObject failed = error(runVerb({"set", "Shop", "--color", "blue"}), 1);
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_EQ(failed.value("error").toString(),
+              "the vault is busy: another Pinwhistle writer has held it for more than 300 ms; "
+              "nothing was written");
+    EXPECT_EQ(error(runVerb({"new", "--title", "Other"}), 1).value("error").toString(),
+              failed.value("error").toString());
+    ::kill(pid_t(holder.processId()), SIGKILL);
+    holder.waitForFinished(5000);
+    EXPECT_EQ(bytesOf("Shop.md"), before);
+    EXPECT_FALSE(QFile::exists(pathOf("Other.md")));
+    result(runVerb({"set", "Shop", "--color", "blue"}));
+}
+
+// What writers killed before their rename left goes with the next write; a live writer's file
+// stays.
+TEST_F(ChangingVerbs, TheNextWriteRemovesWhatKilledWritersLeft) {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    QProcess live;
+    live.start("sleep", {"30"});
+    ASSERT_TRUE(live.waitForStarted(5000));
+    const QString dead = QStringLiteral(".pinwhistle-%1-0badf00d").arg(child);
+    const QString older = QStringLiteral(".Shop.md.pinwhistle-%1").arg(child);
+    const QString running = QStringLiteral(".pinwhistle-%1-12345678").arg(live.processId());
+    for (const QString& name : {dead, older, running})
+        addFile(name, "partial");
+    addNote("Shop.md", "Shop", "milk");
+    result(runVerb({"set", "Shop", "--pin"}));
+    EXPECT_EQ(leftovers(), QStringList{running});
+    live.kill();
+    live.waitForFinished(5000);
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -141,6 +143,90 @@ TEST_F(ChangingVerbsEndToEnd, TheRunningAppReceivesTheFocusUrl) {
     EXPECT_EQ(gone.exitCode, 5);
     EXPECT_EQ(QJsonDocument::fromJson(gone.err).object().value("error").toString(),
               "Pinwhistle is not running");
+}
+
+// Guarded writers started together with one fresh stamp: exactly one changes the note, every
+// other is refused with the note's current record; fifty rounds.
+TEST_F(ChangingVerbsEndToEnd, OfEightGuardedRacersWithOneStampExactlyOneWins) {
+    constexpr int rounds = 50;
+    const QStringList colours{"pink",   "blue",  "green", "purple",
+                              "orange", "black", "white", "yellow"};
+    const QString path = QDir(app.vaultPath()).filePath("Race.md");
+    for (int round = 0; round < rounds; ++round) {
+        QFile note(path);
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write("---\ntitle: \"Race\"\ncreated: 2026-09-20T18:40:11Z\ncolor: white\n---\n\n"
+                   "# Race\n");
+        note.close();
+        const QString stamp = ok({"show", "Race"}).value("modified").toString();
+        std::vector<std::unique_ptr<QProcess>> racers;
+        for (const QString& colour : colours) {
+            auto racer = std::make_unique<QProcess>();
+            racer->setProcessEnvironment(app.environment());
+            racer->start(AppProcess::cliPath(),
+                         {"set", "Race", "--if-unchanged", stamp, "--color", colour});
+            racers.push_back(std::move(racer));
+        }
+        QStringList winners;
+        int refused = 0;
+        for (std::size_t i = 0; i < racers.size(); ++i) {
+            ASSERT_TRUE(racers[i]->waitForFinished(20000));
+            const QByteArray err = racers[i]->readAllStandardError();
+            if (racers[i]->exitCode() == 0) {
+                winners << colours[int(i)];
+                continue;
+            }
+            EXPECT_EQ(racers[i]->exitCode(), 6) << err.toStdString();
+            EXPECT_TRUE(QJsonDocument::fromJson(err).object().contains("current"))
+                << err.toStdString();
+            ++refused;
+        }
+        ASSERT_EQ(winners.size(), 1)
+            << "round " << round << ": " << winners.join(' ').toStdString();
+        EXPECT_EQ(refused, 7);
+        EXPECT_TRUE(bytesOf("Race.md").contains("\ncolor: " + winners.front().toUtf8() + "\n"))
+            << "round " << round;
+    }
+}
+
+// Writers killed while they write leave their temporary file behind; the next write in the
+// vault removes every one of them.
+TEST_F(ChangingVerbsEndToEnd, WhatKilledWritersLeaveGoesWithTheNextWrite) {
+    QFile big(QDir(app.vaultPath()).filePath("Big.md"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write("---\ntitle: \"Big\"\n---\n\n# Big\n");
+    const QByteArray line(99, 'x');
+    for (int i = 0; i < 300000; ++i)
+        big.write(line + '\n');
+    big.close();
+    ok({"new", "--title", "Small"});
+    const auto temporaries = [&] {
+        return QDir(app.vaultPath()).entryList({".pinwhistle-*"}, QDir::Files | QDir::Hidden);
+    };
+    int killed = 0;
+    for (int attempt = 0; attempt < 10 && killed < 3; ++attempt) {
+        QProcess writer;
+        writer.setProcessEnvironment(app.environment());
+        writer.start(AppProcess::cliPath(), {"set", "Big", "--color", "blue"});
+        ASSERT_TRUE(writer.waitForStarted(5000));
+        const QString mine = QStringLiteral(".pinwhistle-%1-").arg(writer.processId());
+        for (int poll = 0; poll < 5000 && writer.state() == QProcess::Running; ++poll) {
+            const QStringList now = temporaries();
+            if (std::any_of(now.begin(), now.end(),
+                            [&](const QString& name) { return name.startsWith(mine); })) {
+                ::kill(pid_t(writer.processId()), SIGKILL);
+                ++killed;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        writer.waitForFinished(10000);
+    }
+    ASSERT_GT(killed, 0) << "no writer was caught while it wrote";
+    // Each writer removed what the one killed before it left; the last one's is still there.
+    EXPECT_EQ(temporaries().size(), 1);
+    ok({"set", "Small", "--pin"});
+    EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(' ').toStdString();
 }
 
 } // namespace

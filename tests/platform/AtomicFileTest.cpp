@@ -5,12 +5,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -136,5 +142,157 @@ INSTANTIATE_TEST_SUITE_P(Names, AtomicFileNameTest,
                                            NameRow{"absolute", "/tmp/x.md"}, NameRow{"empty", ""},
                                            NameRow{"dot", "."}, NameRow{"dot_dot", ".."}),
                          [](const auto& i) { return std::string(i.param.name); });
+
+qint64 secondOf(const FileStamp& stamp) {
+    return stamp.modifiedNs / 1'000'000'000;
+}
+
+void setModified(const QString& path, qint64 seconds, long nanoseconds = 0) {
+    const timespec times[2] = {{time_t(seconds), nanoseconds}, {time_t(seconds), nanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+TEST_F(AtomicFileTest, TheTemporaryFileHasAShortNameWhateverTheNotesName) {
+    const QString name = QString(251, u'n') + QStringLiteral(".md"); // 254 bytes
+    QStringList during;
+    const AtomicFile::ScopedBeforeReplace hook([&](const QString&, const QString&) {
+        during = entries();
+        return 0;
+    });
+    const auto written = AtomicFile::write(folder(), name, "x");
+    ASSERT_TRUE(written.result.ok) << written.result.error.toStdString();
+    ASSERT_EQ(during.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\.pinwhistle-%1-[0-9a-f]{8}$").arg(::getpid()))
+                    .match(during.front())
+                    .hasMatch())
+        << during.front().toStdString();
+    EXPECT_EQ(AtomicFile::temporaryOwner(during.front()), ::getpid());
+    EXPECT_EQ(entries(), QStringList{name});
+}
+
+// Another writer's version that lands while this one writes is never replaced.
+TEST_F(AtomicFileTest, AFileChangedSinceItWasReadIsNotReplaced) {
+    put(inVault("Plan.md"), "read");
+    const FileStamp read = FileSystem::status(inVault("Plan.md")).stamp;
+    const AtomicFile::ScopedBeforeReplace outside([&](const QString&, const QString&) {
+        put(inVault(".other"), "theirs");
+        return ::rename(QFile::encodeName(inVault(".other")).constData(),
+                        QFile::encodeName(inVault("Plan.md")).constData());
+    });
+    const auto written = AtomicFile::write(folder(), QStringLiteral("Plan.md"), "ours",
+                                           AtomicFile::Placement::replaceExisting, read);
+    EXPECT_FALSE(written.result.ok);
+    EXPECT_TRUE(written.changedMeanwhile);
+    EXPECT_EQ(bytesOf(inVault("Plan.md")), "theirs");
+    EXPECT_EQ(entries(), QStringList{"Plan.md"});
+}
+
+TEST_F(AtomicFileTest, AFileStillAsReadIsReplacedAndAMissingOneMustStayMissing) {
+    put(inVault("Plan.md"), "read");
+    const FileStamp read = FileSystem::status(inVault("Plan.md")).stamp;
+    EXPECT_TRUE(AtomicFile::write(folder(), QStringLiteral("Plan.md"), "ours",
+                                  AtomicFile::Placement::replaceExisting, read)
+                    .result.ok);
+    EXPECT_EQ(bytesOf(inVault("Plan.md")), "ours");
+
+    const AtomicFile::ScopedBeforeReplace appearing([&](const QString&, const QString&) {
+        put(inVault("New.md"), "theirs");
+        return 0;
+    });
+    const auto written =
+        AtomicFile::write(folder(), QStringLiteral("New.md"), "ours",
+                          AtomicFile::Placement::replaceExisting, FileStamp::distantPast());
+    EXPECT_TRUE(written.changedMeanwhile);
+    EXPECT_EQ(bytesOf(inVault("New.md")), "theirs");
+}
+
+// Each write gives the file another whole-second stamp than the version it replaces, also
+// within one second; a time far ahead that no write of ours made is not followed.
+TEST_F(AtomicFileTest, AWriteMovesTheWholeSecondStampOnFromTheVersionItReplaces) {
+    put(inVault("Plan.md"), "first");
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    setModified(inVault("Plan.md"), now, 1000);
+    const auto first = AtomicFile::write(folder(), QStringLiteral("Plan.md"), "second");
+    ASSERT_TRUE(first.result.ok);
+    EXPECT_GT(secondOf(first.stamp), now);
+    EXPECT_EQ(FileSystem::status(inVault("Plan.md")).stamp, first.stamp);
+
+    setModified(inVault("Plan.md"), now + 1, 500'000'000); // the lead an earlier write left
+    const auto second = AtomicFile::write(folder(), QStringLiteral("Plan.md"), "second");
+    ASSERT_TRUE(second.result.ok);
+    EXPECT_EQ(secondOf(second.stamp), now + 2);
+    EXPECT_EQ(second.stamp.modifiedNs % 1'000'000'000, 0);
+    const auto third = AtomicFile::write(folder(), QStringLiteral("Plan.md"), "third");
+    EXPECT_NE(secondOf(third.stamp), secondOf(second.stamp));
+
+    setModified(inVault("Plan.md"), now + 3600);
+    const auto later = AtomicFile::write(folder(), QStringLiteral("Plan.md"), "later");
+    EXPECT_LE(secondOf(later.stamp), QDateTime::currentSecsSinceEpoch());
+
+    setModified(inVault("Plan.md"), now - 60);
+    const auto plain = AtomicFile::write(folder(), QStringLiteral("Plan.md"), "plain");
+    EXPECT_LE(secondOf(plain.stamp), QDateTime::currentSecsSinceEpoch());
+    EXPECT_GE(secondOf(plain.stamp), now);
+}
+
+TEST_F(AtomicFileTest, TheTemporaryOwnerIsReadFromOurNamesOnly) {
+    const struct {
+        const char* name;
+        qint64 owner; // 0: no temporary file of ours
+    } rows[] = {
+        {".pinwhistle-4242-3f9a0c1e", 4242},
+        {".Groceries.md.pinwhistle-4242", 4242}, // an earlier version's name
+        {".Plan.md.pinwhistle-77-3", 77},        // an earlier version's numbered name
+        {".Plan.md.pinwhistle-move-77", 77},     // an earlier version's copy across
+        {"Plan.pinwhistle-4242", 0},             // visible: a note's file, never ours
+        {".pinwhistle-", 0},
+        {".pinwhistle-12x", 0},
+        {".pinwhistle-12-", 0},
+        {".notes-pinwhistle-12", 0},
+        {".pinwhistle-12-ab/c", 0},
+    };
+    for (const auto& row : rows) {
+        const std::optional<qint64> owner = AtomicFile::temporaryOwner(QString::fromUtf8(row.name));
+        EXPECT_EQ(owner.value_or(0), row.owner) << row.name;
+    }
+}
+
+// The process id of a process that has ended.
+qint64 goneProcess() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(AtomicFileTest, LeftoversOfGoneWritersAreRemovedAndNothingElse) {
+    const qint64 gone = goneProcess();
+    QProcess live;
+    live.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(live.waitForStarted(5000));
+    const QString goneNew = QStringLiteral(".pinwhistle-%1-0badf00d").arg(gone);
+    const QString goneOld = QStringLiteral(".Shop.md.pinwhistle-%1").arg(gone);
+    const QString goneLocked = QStringLiteral(".pinwhistle-%1-00c0ffee").arg(gone);
+    const QString alive = QStringLiteral(".pinwhistle-%1-12345678").arg(live.processId());
+    const QString own = QStringLiteral(".pinwhistle-%1-87654321").arg(::getpid());
+    const QString goneFolder = QStringLiteral(".pinwhistle-%1-deadbeef").arg(gone);
+    for (const QString& name : {goneNew, goneOld, goneLocked, alive, own})
+        put(inVault(name), "partial");
+    put(inVault("Shop.md"), "note");
+    put(inVault(".hidden"), "someone's");
+    ASSERT_TRUE(QDir().mkpath(inVault(goneFolder)));
+    // A writer whose process id this process cannot see still holds its file's lock.
+    const int held = ::open(QFile::encodeName(inVault(goneLocked)).constData(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    AtomicFile::removeLeftovers(folder());
+    ::close(held);
+    live.kill();
+    live.waitForFinished(5000);
+    QStringList expected{alive, own, goneLocked, goneFolder, "Shop.md", ".hidden"};
+    expected.sort();
+    EXPECT_EQ(entries(), expected);
+}
 
 } // namespace

@@ -3,13 +3,16 @@
 #include "support/TestFiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -152,6 +155,112 @@ TEST_F(FileSystemTest, ListFolderGivesEveryEntryAndFailsForAFile) {
     const auto failed = FileSystem::listFolder(path("a.md"));
     EXPECT_FALSE(failed.result.ok);
     EXPECT_EQ(failed.result.errorCode, ENOTDIR);
+}
+
+// Each kind of special file is refused at once, named in words; none of them makes a read wait.
+TEST_F(FileSystemTest, ReadsRefuseSpecialFilesWithoutWaiting) {
+    TestFiles::makeFifo(path("pipe.md"));
+    TestFiles::makeSocket(path("socket.md"));
+    ASSERT_TRUE(QFile::link(path("pipe.md"), path("link.md")));
+    const struct {
+        const char* name;
+        FileKind kind;
+        const char* words;
+    } rows[] = {
+        {"pipe.md", FileKind::fifo, "a named pipe"},
+        {"socket.md", FileKind::socket, "a socket"},
+        {"link.md", FileKind::fifo, "a named pipe"},
+        {".", FileKind::directory, "a folder"},
+    };
+    const FileSystem::Folder folder(m_dir.path());
+    for (const auto& row : rows) {
+        const QString name = QString::fromUtf8(row.name);
+        const auto text = folder.readText(name);
+        EXPECT_FALSE(text.result.ok) << row.name;
+        EXPECT_EQ(text.status.kind, row.kind) << row.name;
+        EXPECT_TRUE(text.result.error.contains(QString::fromUtf8(row.words))) << row.name;
+        EXPECT_FALSE(FileSystem::readFile(path(name)).result.ok) << row.name;
+        EXPECT_FALSE(FileSystem::readText(path(name)).result.ok) << row.name;
+    }
+    EXPECT_EQ(folder.readText(QStringLiteral(".")).result.errorCode, EISDIR);
+}
+
+TEST_F(FileSystemTest, ReadTextDecodesStrictUtf8AcrossThePiecesItReads) {
+    // Multi-byte characters around every boundary of the 256 KiB pieces the file is read in.
+    const QByteArray euro = "\xe2\x82\xac";
+    QByteArray bytes = "\xef\xbb\xbf"; // a leading byte-order mark is dropped...
+    QString expected;
+    while (bytes.size() < (3 << 18)) {
+        bytes += "ab" + euro + "\xf0\x9f\x98\x80";
+        expected += QStringLiteral("ab\u20ac\U0001F600");
+    }
+    bytes += "\xef\xbb\xbf"; // ...but a U+FEFF later on is text
+    expected += QChar(0xFEFF);
+    put(path("a.md"), bytes);
+    const auto read = FileSystem::readText(path("a.md"));
+    ASSERT_TRUE(read.result.ok) << read.result.error.toStdString();
+    EXPECT_EQ(read.text, expected);
+    EXPECT_EQ(read.status.stamp, FileSystem::status(path("a.md")).stamp);
+
+    // Plain ASCII up to where the second piece begins, which then opens with U+FEFF.
+    put(path("b.md"), QByteArray(qsizetype(1) << 18, 'x') + "\xef\xbb\xbf"
+                                                            "end");
+    EXPECT_EQ(FileSystem::readText(path("b.md")).text,
+              QString(qsizetype(1) << 18, u'x') + QChar(0xFEFF) + QStringLiteral("end"));
+}
+
+TEST_F(FileSystemTest, ReadTextRefusesMalformedAndCutOffSequences) {
+    for (const QByteArray& bytes :
+         {QByteArray("ok \xff no"), QByteArray("ends inside \xe2\x82"),
+          QByteArray("\xc0\xaf overlong"), QByteArray(300000, 'a') + "\xe2"}) {
+        put(path("bad.md"), bytes);
+        const auto read = FileSystem::readText(path("bad.md"));
+        EXPECT_FALSE(read.result.ok) << bytes.left(20).toStdString();
+        EXPECT_EQ(read.result.errorCode, EILSEQ);
+        EXPECT_TRUE(read.result.error.contains(QStringLiteral("not valid UTF-8")));
+        EXPECT_TRUE(read.text.isEmpty());
+    }
+    put(path("empty.md"), "");
+    const auto empty = FileSystem::readText(path("empty.md"));
+    EXPECT_TRUE(empty.result.ok);
+    EXPECT_TRUE(empty.text.isEmpty());
+}
+
+TEST_F(FileSystemTest, AFolderLockIsHeldByOneHolderAtATime) {
+    using namespace std::chrono_literals;
+    {
+        const FileSystem::FolderLock first(m_dir.path());
+        ASSERT_TRUE(first.isHeld());
+        QElapsedTimer timer;
+        timer.start();
+        const FileSystem::FolderLock second(m_dir.path(), 100ms);
+        EXPECT_FALSE(second.isHeld());
+        EXPECT_TRUE(second.isBusy());
+        EXPECT_GE(timer.elapsed(), 100);
+        EXPECT_LT(timer.elapsed(), 1000);
+    }
+    EXPECT_TRUE(FileSystem::FolderLock(m_dir.path(), 0ms).isHeld());
+    // A folder that cannot be opened is not held, and not busy either.
+    const FileSystem::FolderLock missing(path("nowhere"), 0ms);
+    EXPECT_FALSE(missing.isHeld());
+    EXPECT_FALSE(missing.isBusy());
+}
+
+// The lock is the folder's descriptor's: another process that holds it, even one stopped,
+// keeps every writer out until its bound; once that process is gone the lock is free again.
+TEST_F(FileSystemTest, AFolderLockOfAnotherProcessIsWaitedForWithinTheBound) {
+    using namespace std::chrono_literals;
+    QProcess holder;
+    holder.start(QStringLiteral("flock"),
+                 {QStringLiteral("-o"), m_dir.path(), QStringLiteral("sh"), QStringLiteral("-c"),
+                  QStringLiteral("echo held; exec sleep 60")});
+    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    ASSERT_EQ(holder.readAll(), "held\n");
+    ::kill(pid_t(holder.processId()), SIGSTOP);
+    EXPECT_TRUE(FileSystem::FolderLock(m_dir.path(), 50ms).isBusy());
+    ::kill(pid_t(holder.processId()), SIGKILL);
+    holder.waitForFinished(5000);
+    EXPECT_TRUE(FileSystem::FolderLock(m_dir.path(), 2000ms).isHeld());
 }
 
 } // namespace

@@ -116,4 +116,30 @@ TEST(TrashInfoFileTest, OnlyItemsInAFilesFolderHaveOne) {
     EXPECT_EQ(Trash::infoFileFor(QStringLiteral("/h/notes/a.md")), "");
 }
 
+// A name with no room left for ".trashinfo" still goes to the Trash, under a shorter name whose
+// info keeps the original path, and comes back from there.
+TEST_F(TrashTest, ANoteWithA250ByteNameGoesToTheTrashAndBack) {
+    const QString name = QString(123, QChar(0x00FC)) + QStringLiteral("-.md"); // 250 bytes
+    ASSERT_EQ(QFile::encodeName(name).size(), 250);
+    for (int round = 0; round < 2; ++round) { // the second finds the first's name taken
+        put(inVault(name), "long");
+        const Trash::MoveResult moved = Trash::moveToTrash(inVault(name));
+        ASSERT_TRUE(moved.result.ok) << moved.result.error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(inVault(name)));
+        EXPECT_EQ(QFileInfo(moved.trashPath).path(), trashFolder() + QStringLiteral("/files"));
+        EXPECT_TRUE(moved.trashPath.endsWith(QStringLiteral(".md")));
+        EXPECT_EQ(bytesOf(moved.trashPath), "long");
+        const QByteArray text = bytesOf(Trash::infoFileFor(moved.trashPath));
+        EXPECT_TRUE(
+            text.startsWith("[Trash Info]\nPath=" + QUrl::toPercentEncoding(inVault(name), "/") +
+                            "\nDeletionDate="))
+            << text.toStdString();
+        if (round == 1) {
+            ASSERT_TRUE(Trash::restore(moved.trashPath, inVault(name)).ok);
+            EXPECT_EQ(bytesOf(inVault(name)), "long");
+            EXPECT_FALSE(QFileInfo::exists(Trash::infoFileFor(moved.trashPath)));
+        }
+    }
+}
+
 } // namespace

@@ -1,5 +1,10 @@
 #include "VaultTestSupport.h"
 
+#include "support/TestFiles.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QStandardPaths>
 
 namespace {
@@ -107,6 +112,37 @@ TEST_F(VaultLoadingTest, OnlyVisibleFilesEndingInMdAreNotes) {
     names.sort();
     EXPECT_EQ(names, (QStringList{"Note.md", "a.b.md"}));
     EXPECT_EQ(loggedContaining(QStringLiteral("Unreadable note")), 0);
+}
+
+// A named pipe, a socket and a link to a pipe named like notes would block a plain read until
+// a writer appears; the load skips them at once and logs them.
+TEST_F(VaultLoadingTest, SpecialFilesNamedLikeNotesAreSkippedWithoutWaiting) {
+    writeInPlace(QStringLiteral("Good.md"), noteFile(QStringLiteral("Good"), QStringLiteral("x")));
+    TestFiles::makeFifo(pathOf(QStringLiteral("y.md")));
+    TestFiles::makeSocket(pathOf(QStringLiteral("s.md")));
+    ASSERT_TRUE(QFile::link(pathOf(QStringLiteral("y.md")), pathOf(QStringLiteral("l.md"))));
+    open();
+    EXPECT_EQ(filenames(), QStringList{"Good.md"});
+    for (const char* name : {"y.md", "s.md", "l.md"})
+        EXPECT_TRUE(logged(QStringLiteral("Unreadable note (not an iCloud placeholder): ") +
+                           QString::fromUtf8(name)))
+            << name;
+}
+
+// A writer killed before its rename leaves its temporary file; loading the folder removes it
+// once its process is gone, and never a live writer's.
+TEST_F(VaultLoadingTest, LeftoversOfGoneWritersAreRemovedByTheLoad) {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const QString dead = QStringLiteral(".pinwhistle-%1-0badf00d").arg(child);
+    const QString live = QStringLiteral(".pinwhistle-1-0badf00d"); // the init process runs
+    writeInPlace(dead, "partial");
+    writeInPlace(live, "partial");
+    open();
+    EXPECT_FALSE(QFile::exists(pathOf(dead)));
+    EXPECT_TRUE(QFile::exists(pathOf(live)));
 }
 
 TEST_F(VaultLoadingTest, TheListIsNewestFirst) {

@@ -1,5 +1,7 @@
 #include "VaultTestSupport.h"
 
+#include "platform/AtomicFile.h"
+
 namespace {
 
 // A real watcher on the folder, driven by this test's event loop.
@@ -188,6 +190,38 @@ TEST_F(VaultWatchingTest, ASaveOverAnOutsideEditWritesTheMergedNote) {
     const int starts = reloadStarts;
     ASSERT_TRUE(waitForReload(starts));
     EXPECT_EQ(changes.size(), 1u);
+}
+
+// Another program's save that lands while the app writes its own is merged as well: the save
+// writes again, and neither change is lost.
+TEST_F(VaultWatchingTest, AnOutsideSaveDuringTheAppsOwnWriteIsMergedToo) {
+    const Note held = note(QStringLiteral("Plan.md"));
+    int calls = 0;
+    bool lockedMeanwhile = false;
+    const AtomicFile::ScopedBeforeReplace outside([&](const QString&, const QString&) {
+        // The command line's writers would wait for the save, which holds the vault's lock.
+        lockedMeanwhile =
+            FileSystem::FolderLock(vaultPath(), std::chrono::milliseconds(0)).isBusy();
+        if (calls++ == 0)
+            writeExternally(QStringLiteral("Plan.md"),
+                            noteFile(QStringLiteral("Plan"), QStringLiteral("# Plan\n- eggs\n")));
+        return 0;
+    });
+    Note live = held;
+    live.color = NoteColor::green;
+    manager->saveNote(live);
+
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(lockedMeanwhile);
+    const QByteArray written = bytesOf(QStringLiteral("Plan.md"));
+    EXPECT_TRUE(written.contains("color: green\n")) << written.toStdString();
+    EXPECT_TRUE(written.endsWith("---\n\n# Plan\n- eggs\n")) << written.toStdString();
+    EXPECT_TRUE(failures.empty());
+    ASSERT_EQ(changes.size(), 1u);
+    ASSERT_EQ(changes[0].modified.size(), 1);
+    EXPECT_EQ(changes[0].modified[0].fresh.content, "# Plan\n- eggs\n");
+    EXPECT_EQ(note(QStringLiteral("Plan.md")).color, NoteColor::green);
+    EXPECT_TRUE(FileSystem::FolderLock(vaultPath(), std::chrono::milliseconds(0)).isHeld());
 }
 
 TEST_F(VaultWatchingTest, BothBodiesEditedKeepsTheOtherVersionInAConflictCopy) {
