@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -17,7 +18,8 @@ inline std::string commandLine() {
 }
 
 // Runs a program to its end with its output discarded; false when it did not exit with 0.
-inline bool runToEnd(const std::vector<std::string>& arguments) {
+// `peakKiB`, when given, receives the program's peak resident memory.
+inline bool runToEnd(const std::vector<std::string>& arguments, long* peakKiB = nullptr) {
     std::vector<char*> argv;
     for (const std::string& a : arguments)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -32,7 +34,10 @@ inline bool runToEnd(const std::vector<std::string>& arguments) {
     if (spawned != 0)
         return false;
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    if (peakKiB)
+        *peakKiB = usage.ru_maxrss;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

@@ -119,7 +119,7 @@ CLIResult<NoteRequest> request(const CLIArguments& arguments, const Note& curren
 void apply(const NoteRequest& request, Note& note) {
     if (request.title) {
         note.title = *request.title;
-        note.content = withHeading(*request.title, note.content);
+        note.content = withHeading(*request.title, std::move(note.content));
     }
     if (request.color)
         note.color = *request.color;
@@ -143,15 +143,21 @@ void apply(const NoteRequest& request, Note& note) {
         note.reminderDate = *request.reminder;
 }
 
-QString withHeading(const QString& title, const QString& body) {
-    QStringList lines = body.split(QLatin1Char('\n'));
-    for (QString& line : lines) {
-        if (LineBreaks::trimmedOfSpacesAndTabs(line).isEmpty())
-            continue;
-        if (!line.startsWith(QLatin1String("# ")))
-            break;
-        line = QLatin1String("# ") + title;
-        return lines.join(QLatin1Char('\n'));
+QString withHeading(const QString& title, QString body) {
+    // Only the first non-blank line is looked at and replaced where it lies, so a large body is
+    // neither split into lines nor copied.
+    for (qsizetype start = 0; start <= body.size();) {
+        qsizetype end = body.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = body.size();
+        const QStringView line = QStringView(body).sliced(start, end - start);
+        if (!LineBreaks::trimmedOfSpacesAndTabs(line).isEmpty()) {
+            if (!line.startsWith(QLatin1String("# ")))
+                break;
+            body.replace(start, end - start, QLatin1String("# ") + title);
+            return body;
+        }
+        start = end + 1;
     }
     return QLatin1String("# ") + title + QLatin1String("\n\n") + body;
 }

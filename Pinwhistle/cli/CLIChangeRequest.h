@@ -52,7 +52,7 @@ void apply(const NoteRequest& request, Note& note);
 
 // The body with its first non-blank line set to "# <title>" when that line is such a heading,
 // else with "# <title>" and an empty line in front.
-QString withHeading(const QString& title, const QString& body);
+QString withHeading(const QString& title, QString body);
 
 // A title as a note file holds it: every line break becomes a space, so none reaches the
 // header, the heading line or the file name.

@@ -7,6 +7,7 @@
 #include "platform/AtomicFile.h"
 #include "store/FrontMatter.h"
 #include "store/LineBreaks.h"
+#include "store/VaultManager.h"
 
 #include <cerrno>
 
@@ -158,10 +159,6 @@ CLIResult<MutationJSON> change(const CLIArguments& arguments, const CLIVault& va
 
 } // namespace
 
-std::jthread sweepingLeftovers(const CLIVault& vault) {
-    return std::jthread([folder = vault.directory()] { AtomicFile::removeLeftovers(folder); });
-}
-
 CLIResult<MutationJSON> newNote(const CLIArguments& arguments, const CLIVault& vault,
                                 double mainHeight, const CLIContext& context) {
     const std::optional<QString> given = arguments.value(QStringLiteral("title"));
@@ -194,9 +191,8 @@ CLIResult<MutationJSON> newNote(const CLIArguments& arguments, const CLIVault& v
         // The name was only chosen; a file that took it meanwhile (the app's own new note, an
         // outside program) is never replaced: the note takes the next free name instead.
         for (int attempt = 0;; ++attempt) {
-            const AtomicFile::WriteResult written =
-                AtomicFile::write(vault.directory(), note.filename, FrontMatter::fileBytes(note),
-                                  AtomicFile::Placement::createNew);
+            const AtomicFile::WriteResult written = VaultManager::writeNoteFile(
+                vault.directory(), note, {}, AtomicFile::Placement::createNew);
             if (written.result.ok) {
                 stamp = written.stamp;
                 break;

@@ -9,7 +9,6 @@
 
 #include <map>
 #include <string>
-#include <thread>
 
 // The result of new, set, remind and close: the note as its file finally holds it, whether each
 // requested field made it there, and whether the running app's write-back was seen.
@@ -44,10 +43,6 @@ CLIResult<MutationJSON> close(const CLIArguments& arguments, const CLIVault& vau
 CLIResult<DeletedJSON> deleteNote(const CLIArguments& arguments, const CLIVault& vault,
                                   double mainHeight, const CLIContext& context);
 
-// Removes what writers killed before their rename left in the vault, on a thread of its own
-// beside the verb (a large folder takes milliseconds to list); joined when it goes.
-std::jthread sweepingLeftovers(const CLIVault& vault);
-
 // How the dispatcher runs a changing verb: the vault first, then the main display height.
 template<auto verb>
 auto located(const CLIArguments& arguments, const CLIContext& context)
@@ -55,7 +50,6 @@ auto located(const CLIArguments& arguments, const CLIContext& context)
     const CLIResult<CLIVault> vault = CLIVault::locate(arguments.value(QStringLiteral("vault")));
     if (!vault)
         return vault.error();
-    const std::jthread sweep = sweepingLeftovers(*vault);
     const CLIResult<double> height = CLIScreens::mainHeight(context.screens);
     if (!height)
         return height.error();

@@ -186,8 +186,8 @@ CLIResult<VaultEntry> CLIVault::current(VaultEntry entry, const QString& word) c
 
 CLIResult<QString> CLIVault::write(const Note& note, const QStringList& extraLines,
                                    bool createNew) const {
-    const AtomicFile::WriteResult written = AtomicFile::write(
-        m_directory, note.filename, FrontMatter::fileBytes(note, extraLines),
+    const AtomicFile::WriteResult written = VaultManager::writeNoteFile(
+        m_directory, note, extraLines,
         createNew ? AtomicFile::Placement::createNew : AtomicFile::Placement::replaceExisting);
     if (!written.result.ok)
         return CLIError::failure(written.result.error);
@@ -196,9 +196,8 @@ CLIResult<QString> CLIVault::write(const Note& note, const QStringList& extraLin
 
 CLIResult<CLIVault::Replaced> CLIVault::replace(const Note& note, const QStringList& extraLines,
                                                 const FileStamp& expected) const {
-    const AtomicFile::WriteResult written =
-        AtomicFile::write(m_directory, note.filename, FrontMatter::fileBytes(note, extraLines),
-                          AtomicFile::Placement::replaceExisting, expected);
+    const AtomicFile::WriteResult written = VaultManager::writeNoteFile(
+        m_directory, note, extraLines, AtomicFile::Placement::replaceExisting, expected);
     if (written.changedMeanwhile)
         return Replaced{true, {}};
     if (!written.result.ok)

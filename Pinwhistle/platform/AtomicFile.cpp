@@ -7,11 +7,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits>
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace AtomicFile {
@@ -54,6 +57,36 @@ std::optional<qint64> movedSecond(qint64 writtenNs, const FileStamp& replaced) {
         return std::nullopt;
     return theirs + 1;
 }
+
+// A mark on the folder itself while a write is under way in it, set before the temporary file
+// exists and cleared once it is gone: a mark found standing means a writer died and its
+// temporary file may still lie in the folder, which is then looked through. Writers hold the
+// folder's lock, so the mark is never another live writer's. Where no such attribute can be set
+// (a file system without them), every write looks through the folder.
+constexpr char writingMarkName[] = "user.pinwhistle.writing";
+
+class WritingMark {
+public:
+    WritingMark(int dir, const QString& folder)
+        : m_dir(dir) {
+        char value[16];
+        const bool standing = ::fgetxattr(dir, writingMarkName, value, sizeof value) >= 0;
+        m_set = ::fsetxattr(dir, writingMarkName, "1", 1, 0) == 0;
+        // Where no mark can be set, a killed writer could not have left one either.
+        if (standing || !m_set)
+            removeLeftovers(folder);
+    }
+    ~WritingMark() {
+        if (m_set)
+            ::fremovexattr(m_dir, writingMarkName);
+    }
+    WritingMark(const WritingMark&) = delete;
+    WritingMark& operator=(const WritingMark&) = delete;
+
+private:
+    int m_dir;
+    bool m_set = false;
+};
 
 bool isProcessAlive(qint64 pid) {
     if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
@@ -123,13 +156,35 @@ void removeLeftovers(const QString& folder, const std::vector<QString>& names) {
 }
 
 void removeLeftovers(const QString& folder) {
-    const FileSystem::Listing listing = FileSystem::listFolder(folder);
-    if (listing.result.ok)
-        removeLeftovers(folder, listing.names);
+    // Only hidden names that carry the marker are decoded: a folder of 10,000 notes is listed
+    // in the kernel's time alone.
+    PosixFile::Descriptor dir(
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0)
+        return;
+    std::vector<QString> candidates;
+    alignas(8) char buffer[1 << 15];
+    for (;;) {
+        const ssize_t n = ::getdents64(dir.get(), buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            if (entry->d_name[0] == '.' && std::strstr(entry->d_name, "pinwhistle-"))
+                candidates.push_back(QFile::decodeName(entry->d_name));
+        }
+    }
+    removeLeftovers(folder, candidates);
 }
 
-WriteResult write(const QString& folder, const QString& name, const QByteArray& bytes,
-                  Placement placement, const std::optional<FileStamp>& expected) {
+namespace {
+
+// Writes the new content to the descriptor; 0 or the errno of the failure.
+using ContentWriter = std::function<int(int fd)>;
+
+WriteResult writeWith(const QString& folder, const QString& name, const ContentWriter& content,
+                      Placement placement, const std::optional<FileStamp>& expected) {
     WriteResult out;
     const QString target = folder + QLatin1Char('/') + name;
     auto fail = [&](int code, const QString& what) {
@@ -168,6 +223,8 @@ WriteResult write(const QString& folder, const QString& name, const QByteArray& 
                                    ? expected.value_or(FileSystem::status(target).stamp)
                                    : FileStamp::distantPast();
 
+    const WritingMark mark(dir.get(), folder);
+
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -187,8 +244,8 @@ WriteResult write(const QString& folder, const QString& name, const QByteArray& 
     int code = 0;
     if (keepMode && ::fchmod(file.get(), mode) != 0)
         code = errno;
-    if (!code && !PosixFile::writeAll(file.get(), bytes))
-        code = errno;
+    if (!code)
+        code = content(file.get());
     struct statx sx {};
     constexpr unsigned stampMask = STATX_MTIME | STATX_SIZE | STATX_INO;
     if (!code && ::statx(file.get(), "", AT_EMPTY_PATH, stampMask, &sx) != 0)
@@ -231,6 +288,39 @@ WriteResult write(const QString& folder, const QString& name, const QByteArray& 
     ::fsync(dir.get());
     out.stamp = stampOf(sx);
     return out;
+}
+
+} // namespace
+
+WriteResult write(const QString& folder, const QString& name, const QByteArray& bytes,
+                  Placement placement, const std::optional<FileStamp>& expected) {
+    return writeWith(
+        folder, name, [&](int fd) { return PosixFile::writeAll(fd, bytes) ? 0 : errno; }, placement,
+        expected);
+}
+
+WriteResult writeText(const QString& folder, const QString& name,
+                      std::initializer_list<QStringView> parts, Placement placement,
+                      const std::optional<FileStamp>& expected) {
+    return writeWith(
+        folder, name,
+        [&](int fd) {
+            // Encoded a piece at a time, never splitting a surrogate pair, by the same encoder
+            // as QString::toUtf8 (a lone surrogate becomes "?").
+            constexpr qsizetype piece = qsizetype(1) << 16;
+            for (QStringView part : parts) {
+                while (!part.isEmpty()) {
+                    qsizetype length = std::min(piece, part.size());
+                    if (length < part.size() && part[length - 1].isHighSurrogate())
+                        --length;
+                    if (!PosixFile::writeAll(fd, part.first(length).toUtf8()))
+                        return errno;
+                    part = part.sliced(length);
+                }
+            }
+            return 0;
+        },
+        placement, expected);
 }
 
 ScopedBeforeReplace::ScopedBeforeReplace(Hook hook) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -44,6 +45,13 @@ struct WriteResult {
 WriteResult write(const QString& folder, const QString& name, const QByteArray& bytes,
                   Placement placement = Placement::replaceExisting,
                   const std::optional<FileStamp>& expected = std::nullopt);
+
+// The same for text, written as UTF-8 a piece at a time: a large text is never held a second
+// time as bytes.
+WriteResult writeText(const QString& folder, const QString& name,
+                      std::initializer_list<QStringView> parts,
+                      Placement placement = Placement::replaceExisting,
+                      const std::optional<FileStamp>& expected = std::nullopt);
 
 // True for a name that stays inside its folder: not empty, no "/", not "." or "..".
 bool isPlainName(const QString& name);

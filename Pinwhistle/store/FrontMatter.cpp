@@ -4,8 +4,6 @@
 #include "store/ISO8601.h"
 #include "store/LineBreaks.h"
 
-#include <QStringEncoder>
-
 #include <cmath>
 
 namespace FrontMatter {
@@ -135,18 +133,6 @@ std::optional<Block> scan(const QString& text) {
     if (block)
         block->body = text.sliced(block->bodyStart);
     return block;
-}
-
-QByteArray fileBytes(const Note& note, const QStringList& extras) {
-    const QString header = serialize(note, extras);
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    QByteArray bytes;
-    // Room for the worst case; the part never written is never touched.
-    bytes.resize(encoder.requiredSpace(header.size()) + encoder.requiredSpace(note.content.size()));
-    char* end = encoder.appendToBuffer(bytes.data(), header);
-    end = encoder.appendToBuffer(end, note.content);
-    bytes.resize(end - bytes.constData());
-    return bytes;
 }
 
 QString strippingLeadingNewlines(const QString& text) {

@@ -63,10 +63,6 @@ std::optional<Block> scan(const QString& text);
 // The same without copying the body out: `body` stays empty, `bodyStart` says where it is.
 std::optional<Block> scanHeader(QStringView text);
 
-// A note file's bytes: the header for the note and its extras, then its content, as UTF-8.
-// Encoded straight into one buffer, which a large body needs no second copy for.
-QByteArray fileBytes(const Note& note, const QStringList& extras = {});
-
 QString strippingLeadingNewlines(const QString& text);
 
 // The text without a leading byte-order mark (U+FEFF). A file saved by an editor that writes

@@ -111,6 +111,15 @@ VaultManager::NoteFileRead VaultManager::readNoteFile(const QString& path) {
     return noteFileRead(read, nullptr, path, std::move(read.text));
 }
 
+AtomicFile::WriteResult VaultManager::writeNoteFile(const QString& folder, const Note& note,
+                                                    const QStringList& extraLines,
+                                                    AtomicFile::Placement placement,
+                                                    const std::optional<FileStamp>& expected) {
+    return AtomicFile::writeText(folder, note.filename,
+                                 {FrontMatter::serialize(note, extraLines), note.content},
+                                 placement, expected);
+}
+
 VaultManager::VaultManager(bool configuringVault, QObject* parent)
     : QObject(parent) {
     m_ioQueue.setMaxThreadCount(1);
@@ -408,9 +417,8 @@ VaultManager::SaveOutcome VaultManager::save(const Note& note, const SaveOptions
             return SaveOutcome::failed;
 
         const bool creating = options.placement == Placement::createNew;
-        const AtomicFile::WriteResult written = AtomicFile::write(
-            m_currentVault->path, name,
-            FrontMatter::fileBytes(toWrite, m_frontMatterExtras.value(name)),
+        const AtomicFile::WriteResult written = writeNoteFile(
+            m_currentVault->path, toWrite, m_frontMatterExtras.value(name),
             creating ? AtomicFile::Placement::createNew : AtomicFile::Placement::replaceExisting,
             creating ? std::nullopt : std::optional<FileStamp>(unseen.diskStamp));
         if (written.changedMeanwhile && attempt < attempts)
@@ -518,9 +526,8 @@ bool VaultManager::keepConflictingDiskVersion(const Note& written, const ParsedN
         copy.title = name.title;
         copy.isOpen = false;
         copy.modifiedAt = QDateTime::currentDateTimeUtc();
-        const AtomicFile::WriteResult kept = AtomicFile::write(
-            m_currentVault->path, copy.filename, FrontMatter::fileBytes(copy, disk.extraLines),
-            AtomicFile::Placement::createNew);
+        const AtomicFile::WriteResult kept = writeNoteFile(
+            m_currentVault->path, copy, disk.extraLines, AtomicFile::Placement::createNew);
         if (!kept.result.ok && kept.result.errorCode == EEXIST)
             continue; // the name was taken meanwhile
         if (!kept.result.ok) {

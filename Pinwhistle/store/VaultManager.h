@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 #include "platform/NotificationCenter.h"
 #include "store/Note.h"
@@ -119,6 +120,14 @@ public:
     };
     static NoteFileRead readNoteFile(const FileSystem::Folder& folder, const QString& name);
     static NoteFileRead readNoteFile(const QString& path);
+
+    // The one writer of note files, for the app and the command line: the header for the note
+    // and its extra lines, then its body, written atomically into `folder` (see
+    // AtomicFile::write for `placement` and `expected`).
+    static AtomicFile::WriteResult
+    writeNoteFile(const QString& folder, const Note& note, const QStringList& extraLines,
+                  AtomicFile::Placement placement = AtomicFile::Placement::replaceExisting,
+                  const std::optional<FileStamp>& expected = std::nullopt);
 
     // The words after "#" in a body. First-level heading lines ("# Trip") are skipped.
     static QSet<QString> extractTags(const QString& body);

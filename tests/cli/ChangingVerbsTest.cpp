@@ -15,6 +15,7 @@
 #include <ostream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -580,9 +581,15 @@ TEST_F(ChangingVerbs, TheNextWriteRemovesWhatKilledWritersLeft) {
     const QString running = QStringLiteral(".pinwhistle-%1-12345678").arg(live.processId());
     for (const QString& name : {dead, older, running})
         addFile(name, "partial");
+    // The mark a writer killed in the middle of its write leaves on the folder.
+    ::setxattr(QFile::encodeName(vaultPath()).constData(), "user.pinwhistle.writing", "1", 1, 0);
     addNote("Shop.md", "Shop", "milk");
     result(runVerb({"set", "Shop", "--pin"}));
     EXPECT_EQ(leftovers(), QStringList{running});
+    char value[4];
+    EXPECT_LT(::getxattr(QFile::encodeName(vaultPath()).constData(), "user.pinwhistle.writing",
+                         value, sizeof value),
+              0);
     live.kill();
     live.waitForFinished(5000);
 }

@@ -16,6 +16,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -143,6 +144,23 @@ INSTANTIATE_TEST_SUITE_P(Names, AtomicFileNameTest,
                                            NameRow{"dot", "."}, NameRow{"dot_dot", ".."}),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// Text is written as UTF-8 a piece at a time; the bytes are those of the whole text encoded at
+// once, also where a surrogate pair or a lone surrogate meets the end of a piece.
+TEST_F(AtomicFileTest, TextIsWrittenAsUtf8PieceByPiece) {
+    QString body;
+    while (body.size() < (3 << 16))
+        body += QStringLiteral("ab\U0001F600\u00fc");
+    body += QChar(0xD800); // a lone surrogate, as an editor may leave one
+    body += QStringLiteral("end");
+    const QString header = QStringLiteral("---\ntitle: \"T\"\n---\n\n");
+    for (qsizetype shift = 0; shift < 4; ++shift) {
+        const QString text = QString(shift, u'x') + body;
+        ASSERT_TRUE(
+            AtomicFile::writeText(folder(), QStringLiteral("T.md"), {header, text}).result.ok);
+        EXPECT_EQ(bytesOf(inVault("T.md")), (header + text).toUtf8()) << shift;
+    }
+}
+
 qint64 secondOf(const FileStamp& stamp) {
     return stamp.modifiedNs / 1'000'000'000;
 }
@@ -264,6 +282,32 @@ qint64 goneProcess() {
         ::_exit(0);
     ::waitpid(child, nullptr, 0);
     return child;
+}
+
+// A write under way marks the folder; a mark found standing (its writer was killed) makes the
+// next write look through the folder for what that writer left.
+TEST_F(AtomicFileTest, AWriteAfterAKilledOneRemovesWhatItLeft) {
+    const QByteArray folderName = QFile::encodeName(folder());
+    char value[4];
+    bool markedMeanwhile = false;
+    {
+        const AtomicFile::ScopedBeforeReplace hook([&](const QString&, const QString&) {
+            markedMeanwhile =
+                ::getxattr(folderName.constData(), "user.pinwhistle.writing", value, 4) >= 0;
+            return 0;
+        });
+        ASSERT_TRUE(AtomicFile::write(folder(), QStringLiteral("Plan.md"), "x").result.ok);
+    }
+    const bool marks =
+        ::setxattr(folderName.constData(), "user.pinwhistle.writing", "1", 1, 0) == 0;
+    if (marks) {
+        EXPECT_TRUE(markedMeanwhile);
+    }
+    const QString left = QStringLiteral(".pinwhistle-%1-0badf00d").arg(goneProcess());
+    put(inVault(left), "partial");
+    ASSERT_TRUE(AtomicFile::write(folder(), QStringLiteral("Plan.md"), "y").result.ok);
+    EXPECT_EQ(entries(), QStringList{"Plan.md"});
+    EXPECT_LT(::getxattr(folderName.constData(), "user.pinwhistle.writing", value, 4), 0);
 }
 
 TEST_F(AtomicFileTest, LeftoversOfGoneWritersAreRemovedAndNothingElse) {
