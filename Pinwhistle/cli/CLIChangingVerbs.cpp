@@ -4,10 +4,8 @@
 #include "cli/CLIConflictGuard.h"
 #include "cli/CLIMain.h"
 #include "cli/ReminderWhen.h"
-#include "platform/AtomicFile.h"
 #include "store/FrontMatter.h"
 #include "store/LineBreaks.h"
-#include "store/VaultManager.h"
 
 #include <cerrno>
 
@@ -94,6 +92,22 @@ MutationJSON settle(Written written, const NoteRequest& request, bool openTest,
     return result;
 }
 
+// The resolved note as its file holds it once `lock` is taken, after the conflict guard has
+// let it through.
+CLIResult<VaultEntry> lockedAndGuarded(const FileSystem::FolderLock& lock, VaultEntry resolved,
+                                       const QString& word, const CLIArguments& arguments,
+                                       const CLIVault& vault, double mainHeight,
+                                       const CLIContext& context) {
+    if (std::optional<CLIError> failed = lockFailure(lock, context))
+        return *failed;
+    CLIResult<VaultEntry> entry = vault.current(std::move(resolved), word);
+    if (!entry)
+        return entry.error();
+    if (std::optional<CLIError> failed = guardUnchanged(arguments, *entry, mainHeight))
+        return *failed;
+    return entry;
+}
+
 // The steps `set`, `remind` and `close` share: resolve the note, take the vault's lock, read
 // the note as it is now, guard it, build the request, and write it onto the version on disk,
 // applying it again to a version another program put there meanwhile. The lock is let go
@@ -116,13 +130,10 @@ CLIResult<MutationJSON> change(const CLIArguments& arguments, const CLIVault& va
     bool wasOpen = false;
     {
         const FileSystem::FolderLock lock(vault.directory(), context.lockWait);
-        if (std::optional<CLIError> failed = lockFailure(lock, context))
-            return *failed;
-        CLIResult<VaultEntry> entry = vault.current(std::move(*resolved), *word);
+        CLIResult<VaultEntry> entry = lockedAndGuarded(lock, std::move(*resolved), *word, arguments,
+                                                       vault, mainHeight, context);
         if (!entry)
             return entry.error();
-        if (std::optional<CLIError> failed = guardUnchanged(arguments, *entry, mainHeight))
-            return *failed;
         CLIResult<NoteRequest> built = requestFor(entry->note);
         if (!built)
             return built.error();
@@ -132,8 +143,8 @@ CLIResult<MutationJSON> change(const CLIArguments& arguments, const CLIVault& va
             Note note = std::move(entry->note);
             wasOpen = note.isOpen;
             apply(request, note);
-            const CLIResult<CLIVault::Replaced> replaced =
-                vault.replace(note, entry->extraLines, expected);
+            const CLIResult<CLIVault::Written> replaced =
+                vault.write(note, entry->extraLines, false, expected);
             if (!replaced)
                 return replaced.error();
             if (!replaced->changedMeanwhile) {
@@ -191,14 +202,16 @@ CLIResult<MutationJSON> newNote(const CLIArguments& arguments, const CLIVault& v
         // The name was only chosen; a file that took it meanwhile (the app's own new note, an
         // outside program) is never replaced: the note takes the next free name instead.
         for (int attempt = 0;; ++attempt) {
-            const AtomicFile::WriteResult written = VaultManager::writeNoteFile(
-                vault.directory(), note, {}, AtomicFile::Placement::createNew);
-            if (written.result.ok) {
-                stamp = written.stamp;
+            const CLIResult<CLIVault::Written> written = vault.write(note, {}, true);
+            if (!written)
+                return written.error();
+            if (!written->nameTaken) {
+                stamp = written->stamp;
                 break;
             }
-            if (written.result.errorCode != EEXIST || attempt >= 100)
-                return CLIError::failure(written.result.error);
+            if (attempt >= 100)
+                return CLIError::failure(
+                    QStringLiteral("no free name for a note titled \"%1\"").arg(title));
             note.filename = vault.uniqueFilename(title);
         }
     }
@@ -263,13 +276,10 @@ CLIResult<DeletedJSON> deleteNote(const CLIArguments& arguments, const CLIVault&
     if (!resolved)
         return resolved.error();
     const FileSystem::FolderLock lock(vault.directory(), context.lockWait);
-    if (std::optional<CLIError> failed = lockFailure(lock, context))
-        return *failed;
-    CLIResult<VaultEntry> entry = vault.current(std::move(*resolved), *word);
+    CLIResult<VaultEntry> entry =
+        lockedAndGuarded(lock, std::move(*resolved), *word, arguments, vault, mainHeight, context);
     if (!entry)
         return entry.error();
-    if (std::optional<CLIError> failed = guardUnchanged(arguments, *entry, mainHeight))
-        return *failed;
     // What goes to the Trash is the version reported: read again if another program changed
     // it since (a guarded delete then refuses).
     if (FileSystem::status(entry->path).stamp != entry->stamp) {

@@ -13,6 +13,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <pwd.h>
 #include <thread>
@@ -184,25 +185,18 @@ CLIResult<VaultEntry> CLIVault::current(VaultEntry entry, const QString& word) c
     return entryOf(std::move(read), path);
 }
 
-CLIResult<QString> CLIVault::write(const Note& note, const QStringList& extraLines,
-                                   bool createNew) const {
+CLIResult<CLIVault::Written> CLIVault::write(const Note& note, const QStringList& extraLines,
+                                             bool createNew,
+                                             const std::optional<FileStamp>& expected) const {
     const AtomicFile::WriteResult written = VaultManager::writeNoteFile(
         m_directory, note, extraLines,
-        createNew ? AtomicFile::Placement::createNew : AtomicFile::Placement::replaceExisting);
-    if (!written.result.ok)
+        createNew ? AtomicFile::Placement::createNew : AtomicFile::Placement::replaceExisting,
+        expected);
+    Written out{pathOf(note.filename), written.stamp, false, written.changedMeanwhile};
+    out.nameTaken = createNew && !written.result.ok && written.result.errorCode == EEXIST;
+    if (!written.result.ok && !out.nameTaken && !out.changedMeanwhile)
         return CLIError::failure(written.result.error);
-    return pathOf(note.filename);
-}
-
-CLIResult<CLIVault::Replaced> CLIVault::replace(const Note& note, const QStringList& extraLines,
-                                                const FileStamp& expected) const {
-    const AtomicFile::WriteResult written = VaultManager::writeNoteFile(
-        m_directory, note, extraLines, AtomicFile::Placement::replaceExisting, expected);
-    if (written.changedMeanwhile)
-        return Replaced{true, {}};
-    if (!written.result.ok)
-        return CLIError::failure(written.result.error);
-    return Replaced{false, written.stamp};
+    return out;
 }
 
 QString CLIVault::uniqueFilename(const QString& title) const {

@@ -49,19 +49,18 @@ public:
     CLIResult<VaultEntry> current(VaultEntry entry, const QString& word) const;
 
     // Writes front matter and body through a hidden temporary file renamed over the note file
-    // (or into place when none exists). `createNew` refuses a name that appeared meanwhile.
-    // Returns the path of the note file.
-    CLIResult<QString> write(const Note& note, const QStringList& extraLines,
-                             bool createNew = false) const;
-
-    // Replaces the note file only while it is still the version `expected` stands for, checked
-    // just before the rename; otherwise nothing is written and `changedMeanwhile` is set.
-    struct Replaced {
-        bool changedMeanwhile = false;
+    // (or into place when none exists). `createNew` puts it only into a name that is still free;
+    // with `expected`, it replaces only that version of the file, checked just before the
+    // rename (see AtomicFile::write). Either refusal writes nothing and is said in the result.
+    struct Written {
+        QString path;    // of the note file
         FileStamp stamp; // of the file written
+        bool nameTaken = false;
+        bool changedMeanwhile = false;
     };
-    CLIResult<Replaced> replace(const Note& note, const QStringList& extraLines,
-                                const FileStamp& expected) const;
+    CLIResult<Written> write(const Note& note, const QStringList& extraLines,
+                             bool createNew = false,
+                             const std::optional<FileStamp>& expected = std::nullopt) const;
 
     // A free file name for a new note titled `title`: the sanitised title (or "Untitled"),
     // then "-1", "-2" ... before ".md" while the name is taken.

@@ -411,26 +411,26 @@ FileStatus Folder::status(const QString& name, Links links) const {
     return statusAt(m_fd, name, links);
 }
 
-ReadResult Folder::readFile(const QString& name) const {
-    const QString path = m_path + QLatin1Char('/') + name;
-    if (m_fd < 0) {
-        ReadResult read;
-        read.result = FileResult::failure(m_openResult.errorCode,
-                                          QStringLiteral("Could not open %1").arg(path));
-        return read;
+// A read of the entry `name` of an open folder; a folder that did not open fails every read.
+template<class Result, class Read>
+Result readEntry(int fd, const QString& folder, const FileResult& opened, const QString& name,
+                 Read read) {
+    const QString path = folder + QLatin1Char('/') + name;
+    if (fd < 0) {
+        Result failed;
+        failed.result =
+            FileResult::failure(opened.errorCode, QStringLiteral("Could not open %1").arg(path));
+        return failed;
     }
-    return readBytes(m_fd, name, path);
+    return read(fd, name, path);
+}
+
+ReadResult Folder::readFile(const QString& name) const {
+    return readEntry<ReadResult>(m_fd, m_path, m_openResult, name, readBytes);
 }
 
 TextResult Folder::readText(const QString& name) const {
-    const QString path = m_path + QLatin1Char('/') + name;
-    if (m_fd < 0) {
-        TextResult read;
-        read.result = FileResult::failure(m_openResult.errorCode,
-                                          QStringLiteral("Could not open %1").arg(path));
-        return read;
-    }
-    return readUtf8(m_fd, name, path);
+    return readEntry<TextResult>(m_fd, m_path, m_openResult, name, readUtf8);
 }
 
 FileResult moveNoReplace(const QString& from, const QString& to) {

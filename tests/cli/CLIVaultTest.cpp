@@ -49,9 +49,10 @@ TEST_F(CLIVaultFiles, FreeNamesFollowTheNewNoteRule) {
 
 TEST_F(CLIVaultFiles, AWriteIsTheStoresHeaderAndBodyAndLeavesNoTemporaryFile) {
     const Note shop = note("Shop.md", "Shop", "# Shop\n\nmilk\n");
-    const CLIResult<QString> written = vault().write(shop, {"tags: a, b"});
+    const CLIResult<CLIVault::Written> written = vault().write(shop, {"tags: a, b"});
     ASSERT_TRUE(written) << written.error().message.toStdString();
-    EXPECT_EQ(*written, pathOf("Shop.md"));
+    EXPECT_EQ(written->path, pathOf("Shop.md"));
+    EXPECT_EQ(written->stamp, FileSystem::status(pathOf("Shop.md")).stamp);
     const QByteArray expected =
         (FrontMatter::serialize(shop, {"tags: a, b"}) + shop.content).toUtf8();
     EXPECT_EQ(contentsOf(pathOf("Shop.md")), expected);
@@ -73,16 +74,18 @@ TEST_F(CLIVaultFiles, AWriteIsTheStoresHeaderAndBodyAndLeavesNoTemporaryFile) {
 
 TEST_F(CLIVaultFiles, ACreatingWriteNeverReplacesAFileThatAppearedMeanwhile) {
     addFile("Plan.md", "someone else's plan\n");
-    const CLIResult<QString> written = vault().write(note("Plan.md", "Plan", "# Plan\n"), {}, true);
-    ASSERT_FALSE(written);
-    EXPECT_EQ(written.error().exitCode(), 1);
+    const CLIResult<CLIVault::Written> written =
+        vault().write(note("Plan.md", "Plan", "# Plan\n"), {}, true);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(written->nameTaken);
     EXPECT_EQ(contentsOf(pathOf("Plan.md")), "someone else's plan\n");
     EXPECT_EQ(names(), QStringList{"Plan.md"});
 }
 
 TEST_F(CLIVaultFiles, AFailedWriteKeepsTheFolderAsItWas) {
     QDir(vaultPath()).mkdir("Folder.md");
-    const CLIResult<QString> written = vault().write(note("Folder.md", "Folder", "x"), {});
+    const CLIResult<CLIVault::Written> written =
+        vault().write(note("Folder.md", "Folder", "x"), {});
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().kind, CLIError::Kind::failure);
     EXPECT_TRUE(written.error().message.contains("Folder.md"));

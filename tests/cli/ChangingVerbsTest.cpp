@@ -132,9 +132,10 @@ TEST_F(ChangingVerbs, ACreatingWriteNeverReplacesANameTakenMeanwhile) {
     addFile("Shop.md", "theirs");
     const CLIResult<CLIVault> vault = CLIVault::locate(vaultPath());
     ASSERT_TRUE(vault);
-    const CLIResult<QString> refused =
+    const CLIResult<CLIVault::Written> refused =
         vault->write(Note::make({.filename = "Shop.md", .title = "Shop"}), {}, true);
-    EXPECT_FALSE(refused);
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->nameTaken);
     EXPECT_EQ(bytesOf("Shop.md"), "theirs");
     EXPECT_TRUE(leftovers().isEmpty());
 }
