@@ -100,19 +100,30 @@ bool contains(SettingsKey key) {
     return store()->contains(rawValue(key));
 }
 
+ChangeNotifier& changes() {
+    static ChangeNotifier notifier;
+    return notifier;
+}
+
 void setValue(const QString& key, const QVariant& v) {
-    auto s = store();
-    s->setValue(key, v);
-    s->sync();
+    {
+        auto s = store();
+        s->setValue(key, v);
+        s->sync();
+    }
+    emit changes().valueChanged(key);
 }
 void setValue(SettingsKey key, const QVariant& v) {
     setValue(rawValue(key), v);
 }
 
 void remove(const QString& key) {
-    auto s = store();
-    s->remove(key);
-    s->sync();
+    {
+        auto s = store();
+        s->remove(key);
+        s->sync();
+    }
+    emit changes().valueChanged(key);
 }
 void remove(SettingsKey key) {
     remove(rawValue(key));

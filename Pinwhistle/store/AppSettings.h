@@ -2,6 +2,7 @@
 
 #include "store/SettingsKey.h"
 
+#include <QObject>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
@@ -31,6 +32,16 @@ std::unique_ptr<QSettings> store();
 void useFile(const QString& iniPath);
 void useDefaultFile();
 QString fileName();
+
+// Announces every write of this process (setValue, remove) by its key text, after the store
+// holds the new value, so that views can follow a setting live. Writes by other processes are
+// not seen.
+class ChangeNotifier : public QObject {
+    Q_OBJECT
+signals:
+    void valueChanged(const QString& key);
+};
+ChangeNotifier& changes();
 
 QVariant value(const QString& key);
 QVariant value(SettingsKey key);

@@ -96,6 +96,25 @@ TEST_F(AppSettingsTest, NonFiniteNumbersReadAsTheDefaultAlsoBeforeTheFileIsReadA
     EXPECT_FALSE(AppSettings::numberValue(QVariant(std::nan(""))).has_value());
 }
 
+TEST_F(AppSettingsTest, WritesAnnounceTheirKeyAfterStoringTheValue) {
+    QStringList seen;
+    QList<QVariant> valuesSeen;
+    const QMetaObject::Connection c =
+        QObject::connect(&AppSettings::changes(), &AppSettings::ChangeNotifier::valueChanged,
+                         [&](const QString& key) {
+                             seen << key;
+                             valuesSeen << AppSettings::value(key);
+                         });
+    AppSettings::setValue(SettingsKey::defaultAllSpaces, false);
+    AppSettings::remove(SettingsKey::defaultAllSpaces);
+    AppSettings::setValue(AppSettings::OtherKey::paletteOrigin, 3);
+    QObject::disconnect(c);
+    EXPECT_EQ(seen, (QStringList{"defaultAllSpaces", "defaultAllSpaces", "paletteOrigin"}));
+    ASSERT_EQ(valuesSeen.size(), 3);
+    EXPECT_EQ(AppSettings::boolValue(valuesSeen[0]), false);
+    EXPECT_FALSE(valuesSeen[1].isValid());
+}
+
 struct HotkeyRow {
     const char* name;
     int keyCode;
