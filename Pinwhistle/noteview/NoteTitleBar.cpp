@@ -446,6 +446,13 @@ QWidget& NoteTitleBar::titleText() const {
     return *m_titleText;
 }
 
+QColor NoteTitleBar::pinGlyphColor() const {
+    return withAlpha(m_pinGlyph->color(), m_pinGlyph->glyphOpacity());
+}
+QColor NoteTitleBar::closeGlyphColor() const {
+    return withAlpha(m_closeGlyph->color(), m_closeGlyph->glyphOpacity());
+}
+
 QString NoteTitleBar::displayedTitle() const {
     return m_titleText->text();
 }

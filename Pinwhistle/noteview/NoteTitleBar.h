@@ -43,6 +43,9 @@ public:
     TitlebarSlot& gripDotsSlot() const { return *m_dotsSlot; }
     GripDotsView& gripDots() const { return *m_dots; }
     TitlebarSlot& closeSlot() const { return *m_closeSlot; }
+    // The colours the glyphs are drawn in (their ink at their opacity).
+    QColor pinGlyphColor() const;
+    QColor closeGlyphColor() const;
 
     // The note's menu as it would open now (the caller owns it).
     std::unique_ptr<QMenu> makeContextMenu();
