@@ -1,5 +1,7 @@
 #include "noteview/AlarmGlyph.h"
 
+#include "noteview/DisplayScale.h"
+
 #include "platform/gui/SymbolIcon.h"
 #include "store/AppResources.h"
 
@@ -57,10 +59,10 @@ QImage AlarmGlyph::render(int pixels, const QColor& ink) {
 }
 
 void AlarmGlyph::paintEvent(QPaintEvent*) {
-    const double ratio = devicePixelRatioF();
+    QPainter painter(this);
+    const double ratio = displayScale(painter);
     const int pixels = int(std::lround(m_size * ratio));
     QImage image = render(pixels, m_ink);
     image.setDevicePixelRatio(ratio);
-    QPainter painter(this);
     painter.drawImage(QPointF((width() - m_size) / 2, (height() - m_size) / 2), image);
 }

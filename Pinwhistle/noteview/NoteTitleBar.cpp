@@ -1,6 +1,7 @@
 #include "noteview/NoteTitleBar.h"
 
 #include "noteview/AlarmGlyph.h"
+#include "noteview/DisplayScale.h"
 #include "noteview/GripDotsView.h"
 #include "noteview/NotePopover.h"
 #include "noteview/StickyNoteView.h"
@@ -32,10 +33,6 @@ QFont systemFont(int pixelSize, QFont::Weight weight) {
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(float(color.alphaF() * alpha));
     return color;
-}
-
-double scaleOf(const QPaintDevice* device) {
-    return device ? device->devicePixelRatioF() : 1.0;
 }
 
 bool releasedInside(const QWidget& widget, const QMouseEvent& event) {
@@ -105,7 +102,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setOpacity(appear);
-        const double ratio = scaleOf(painter.device());
+        const double ratio = displayScale(painter);
         const double side = m_pointSize * (0.6 + 0.4 * appear);
         const QPixmap glyph =
             SymbolIcon::pixmap(m_symbol, side, withAlpha(m_color, m_opacity), ratio);
@@ -181,7 +178,7 @@ protected:
         painter.setOpacity(m_pulse.value(now) * appear);
         // Slides in from the leading edge.
         painter.translate(-(1 - appear) * width() * 0.5, 0);
-        const double ratio = scaleOf(painter.device());
+        const double ratio = displayScale(painter);
         QImage glyph = AlarmGlyph::render(int(std::lround(11 * ratio)), m_ink);
         glyph.setDevicePixelRatio(ratio);
         painter.drawImage(QPointF(0, (height() - 11) / 2.0), glyph);
@@ -520,7 +517,7 @@ void NoteTitleBar::paintEvent(QPaintEvent*) {
     } else {
         painter.fillRect(rect(), band);
     }
-    const double pixel = 1.0 / scaleOf(painter.device());
+    const double pixel = 1.0 / displayScale(painter);
     painter.fillRect(QRectF(0, height() - pixel, width(), pixel), withAlpha(m_view.ink(), 0.18));
 }
 

@@ -328,6 +328,10 @@ void StickyNoteView::setCornerRadius(double radius) {
     update();
 }
 
+QWidget* StickyNoteView::ringLayer() const {
+    return m_ringLayer;
+}
+
 MarkdownTextView* StickyNoteView::textView() const {
     return m_editorHost->textView();
 }

@@ -205,6 +205,8 @@ public:
     NoteTitleBar& titleBar() const { return *m_titleBar; }
     StickyTextEditorHost& editorHost() const { return *m_editorHost; }
     MarkdownTextView* textView() const;
+    // The layer the ring is drawn on, above everything else.
+    QWidget* ringLayer() const;
     // The clear layer over a ringing note's editor that silences it on a click.
     QWidget* alarmOverlay() const { return m_alarmOverlay; }
 

@@ -1,5 +1,7 @@
 #include "noteview/TitlebarSlot.h"
 
+#include "noteview/DisplayScale.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHBoxLayout>
@@ -103,7 +105,7 @@ void TitlebarSlot::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), fill);
     QColor line = m_ink;
     line.setAlphaF(float(m_ink.alphaF() * 0.12));
-    painter.fillRect(hairlineRect(devicePixelRatioF()), line);
+    painter.fillRect(hairlineRect(displayScale(painter)), line);
 }
 
 void TitlebarSlot::enterEvent(QEnterEvent* event) {
