@@ -9,7 +9,6 @@
 #include "platform/gui/DesktopSettings.h"
 #include "store/AppSettings.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -73,6 +72,34 @@ protected:
         const double half = ring.width / 2;
         const double radius = std::max(0.0, 8 - half);
         painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), radius, radius);
+    }
+
+private:
+    StickyNoteView& m_view;
+};
+
+// The editor's dimming: a veil of the body's own colour over the editor at 1 − its opacity,
+// drawn atop what is there (it keeps every pixel's alpha), which leaves the body as it is and
+// draws the text as the editor at that opacity would look over an opaque body (and very nearly
+// so over a translucent one), without an offscreen copy of every editor.
+class StickyNoteView::EditorScrim : public QWidget {
+public:
+    explicit EditorScrim(StickyNoteView& view)
+        : QWidget(&view)
+        , m_view(view) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const double veil = 1.0 - m_view.displayedEditorOpacity();
+        if (veil <= 0)
+            return;
+        QColor colour = m_view.bodyColor();
+        colour.setAlphaF(float(veil));
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        painter.fillRect(rect(), colour);
     }
 
 private:
@@ -172,8 +199,7 @@ StickyNoteView::StickyNoteView(NoteViewModel& viewModel, Callbacks callbacks, Se
     layout->addWidget(m_titleBar);
     m_editorHost = new StickyTextEditorHost(editorValue(), this);
     layout->addWidget(m_editorHost, 1);
-    auto* fade = new QGraphicsOpacityEffect(m_editorHost); // owned by the host
-    m_editorHost->setGraphicsEffect(fade);
+    m_editorScrim = new EditorScrim(*this);
     m_alarmOverlay = new AlarmOverlay(*this);
     m_ringLayer = new RingLayer(*this);
 
@@ -320,6 +346,10 @@ StickyNoteView::Ring StickyNoteView::displayedRing() const {
 
 double StickyNoteView::editorOpacity() const {
     return isActive() ? 1.0 : 0.8;
+}
+
+double StickyNoteView::displayedEditorOpacity() const {
+    return m_editorOpacity.value(m_ticker->now());
 }
 
 void StickyNoteView::setCornerRadius(double radius) {
@@ -618,8 +648,11 @@ void StickyNoteView::updateLayout() {
     m_editorHost->setVisible(!collapsed);
     m_alarmOverlay->setVisible(!collapsed && m_viewModel->isAlarming());
     setMinimumSize(150, collapsed ? NoteTitleBar::stripHeight : 100);
+    m_editorScrim->setVisible(!collapsed);
+    m_editorScrim->setGeometry(m_editorHost->geometry());
     m_alarmOverlay->setGeometry(m_editorHost->geometry());
     m_ringLayer->setGeometry(rect());
+    m_editorScrim->raise();
     m_alarmOverlay->raise();
     m_ringLayer->raise();
 }
@@ -639,15 +672,10 @@ void StickyNoteView::animateBody(double tintDuration, double ringDuration, doubl
     m_ticker->kick();
 }
 
-// Called on every frame: brings the editor's fade up to date and says whether to go on.
+// Called on every frame: says whether to go on.
 bool StickyNoteView::animating(double now) const {
-    if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(m_editorHost->graphicsEffect())) {
-        const double opacity = m_editorOpacity.value(now);
-        fade->setOpacity(opacity);
-        // A full-opacity editor is drawn directly, without the effect's offscreen pass.
-        fade->setEnabled(opacity < 1.0);
-    }
     m_ringLayer->update();
+    m_editorScrim->update();
     return m_tint.isRunning(now) || m_ringWidth.isRunning(now) || m_ringOpacity.isRunning(now) ||
            m_editorOpacity.isRunning(now);
 }
@@ -702,11 +730,7 @@ void StickyNoteView::handleNotification(const Notification& n) {
 
 // ---- Events ----
 
-void StickyNoteView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath body = roundedBody(rect(), m_cornerRadius);
-    painter.setClipPath(body);
+VisualEffectBlur StickyNoteView::material() const {
     VisualEffectBlur blur;
     blur.material = VisualEffectBlur::Material::hudWindow;
     blur.blendingMode = VisualEffectBlur::BlendingMode::behindWindow;
@@ -717,13 +741,36 @@ void StickyNoteView::paintEvent(QPaintEvent*) {
         blur.appearance = VisualEffectBlur::Appearance::dark;
     else if (m_viewModel->color() == NoteColor::white)
         blur.appearance = VisualEffectBlur::Appearance::light;
-    painter.fillRect(rect(), blur.fillColor(false));
+    return blur;
+}
+
+QColor StickyNoteView::bodyColor() const {
+    const QColor material = this->material().fillColor(false);
+    const QColor tint = paletteColor(m_viewModel->color(), displayedTintOpacity());
+    // The tint over the material, as one colour.
+    const double ta = tint.alphaF();
+    const double ma = material.alphaF();
+    const double alpha = ta + ma * (1 - ta);
+    if (alpha <= 0)
+        return QColor(Qt::transparent);
+    const auto channel = [&](double t, double m) { return (t * ta + m * ma * (1 - ta)) / alpha; };
+    return QColor::fromRgbF(float(channel(tint.redF(), material.redF())),
+                            float(channel(tint.greenF(), material.greenF())),
+                            float(channel(tint.blueF(), material.blueF())), float(alpha));
+}
+
+void StickyNoteView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(roundedBody(rect(), m_cornerRadius));
+    painter.fillRect(rect(), material().fillColor(false));
     painter.fillRect(rect(), paletteColor(m_viewModel->color(), displayedTintOpacity()));
 }
 
 void StickyNoteView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_ringLayer->setGeometry(rect());
+    m_editorScrim->setGeometry(m_editorHost->geometry());
     m_alarmOverlay->setGeometry(m_editorHost->geometry());
 }
 

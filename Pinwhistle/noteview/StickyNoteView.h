@@ -3,6 +3,7 @@
 #include "noteview/Animation.h"
 #include "noteview/NoteViewModel.h"
 #include "noteview/NoteWindowServices.h"
+#include "noteview/VisualEffectBlur.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "store/Note.h"
@@ -161,6 +162,10 @@ public:
     Ring displayedRing() const;
     // The editor's opacity: 1.0 when active, 0.8 otherwise.
     double editorOpacity() const;
+    double displayedEditorOpacity() const;
+    // The body's material (the window's blur stand-in) and the colour of material and tint.
+    VisualEffectBlur material() const;
+    QColor bodyColor() const;
     // Rounds the body's corners (the window's content is rounded at 8 points).
     double cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(double radius);
@@ -228,6 +233,7 @@ private:
     friend class NoteTitleBar;
     class RingLayer;
     class AlarmOverlay;
+    class EditorScrim;
 
     StickyTextEditor editorValue();
     void observeNotifications();
@@ -287,6 +293,7 @@ private:
     NoteTitleBar* m_titleBar = nullptr;           // a child
     StickyTextEditorHost* m_editorHost = nullptr; // a child
     RingLayer* m_ringLayer = nullptr;             // a child
+    EditorScrim* m_editorScrim = nullptr;         // a child
     QWidget* m_alarmOverlay = nullptr;            // a child
     std::unique_ptr<PopoverPresentation> m_popovers[6];
     std::vector<NotificationCenter::Token> m_observers;

@@ -28,22 +28,20 @@ TEST_F(GripDots, WavesLightInTurnAndClearAtTheirTime) {
     writeNote("W.md", "W", "");
     StickyNoteView& view = open("W.md");
     view.animateGripDots(QStringLiteral("center"));
-    EXPECT_EQ(litAt(view, {0, 79, 80, 259, 260}),
-              (std::vector<QSet<int>>{{1, 2, 5, 6},
-                                      {1, 2, 5, 6},
-                                      {0, 1, 2, 3, 4, 5, 6, 7},
-                                      {0, 1, 2, 3, 4, 5, 6, 7},
-                                      {}}));
+    EXPECT_EQ(
+        litAt(view, {0, 79, 80, 259, 260}),
+        (std::vector<QSet<int>>{
+            {1, 2, 5, 6}, {1, 2, 5, 6}, {0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7}, {}}));
     view.animateGripDots(QStringLiteral("right"));
     EXPECT_EQ(litAt(view, {0, 50, 150, 299, 300}),
-              (std::vector<QSet<int>>{{0, 4}, {0, 1, 4, 5}, {0, 1, 2, 3, 4, 5, 6, 7},
-                                      {0, 1, 2, 3, 4, 5, 6, 7}, {}}));
+              (std::vector<QSet<int>>{
+                  {0, 4}, {0, 1, 4, 5}, {0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7}, {}}));
     view.animateGripDots(QStringLiteral("both"));
-    EXPECT_EQ(litAt(view, {0, 200, 349, 350}),
-              (std::vector<QSet<int>>{{0}, {0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7}, {}}));
+    EXPECT_EQ(
+        litAt(view, {0, 200, 349, 350}),
+        (std::vector<QSet<int>>{{0}, {0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7}, {}}));
     view.animateGripDots(QStringLiteral("top-edge"));
-    EXPECT_EQ(litAt(view, {0, 99, 100}),
-              (std::vector<QSet<int>>{{0, 1, 2, 3}, {0, 1, 2, 3}, {}}));
+    EXPECT_EQ(litAt(view, {0, 99, 100}), (std::vector<QSet<int>>{{0, 1, 2, 3}, {0, 1, 2, 3}, {}}));
 }
 
 // A new wave empties the dots at once; what the earlier one scheduled still runs.

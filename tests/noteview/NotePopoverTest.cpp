@@ -32,15 +32,14 @@ TEST_P(PopoverPlacement, GoesBelowItsAnchorUnlessThereIsNoRoom) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PopoverPlacement,
-    ::testing::Values(
-        PlaceRow{"centred below", QRect(400, 100, 48, 22), QRect(324, 122, 200, 108),
-                 NotePopover::Edge::below, 100},
-        PlaceRow{"flipped above at the bottom", QRect(400, 750, 48, 22),
-                 QRect(324, 642, 200, 108), NotePopover::Edge::above, 100},
-        PlaceRow{"kept on the screen at the left", QRect(0, 100, 28, 22),
-                 QRect(0, 122, 200, 108), NotePopover::Edge::below, 17},
-        PlaceRow{"kept on the screen at the right", QRect(972, 100, 28, 22),
-                 QRect(800, 122, 200, 108), NotePopover::Edge::below, 183}));
+    ::testing::Values(PlaceRow{"centred below", QRect(400, 100, 48, 22), QRect(324, 122, 200, 108),
+                               NotePopover::Edge::below, 100},
+                      PlaceRow{"flipped above at the bottom", QRect(400, 750, 48, 22),
+                               QRect(324, 642, 200, 108), NotePopover::Edge::above, 100},
+                      PlaceRow{"kept on the screen at the left", QRect(0, 100, 28, 22),
+                               QRect(0, 122, 200, 108), NotePopover::Edge::below, 17},
+                      PlaceRow{"kept on the screen at the right", QRect(972, 100, 28, 22),
+                               QRect(800, 122, 200, 108), NotePopover::Edge::below, 183}));
 
 class PopoverPresentationTest : public NoteViewFixture {};
 

@@ -48,10 +48,10 @@ TEST_F(NoteTitleBarTest, SlotsHaveTheirWidthsAndTheStripIs22High) {
     EXPECT_EQ(bar(view).closeSlot().width(), 28);
     EXPECT_EQ(bar(view).reminderClock().width(), 22);
     EXPECT_EQ(bar(view).allSpacesBadge().width(), 22);
-    for (QWidget* slot : {static_cast<QWidget*>(&bar(view).pinSlot()),
-                          static_cast<QWidget*>(&bar(view).gripDotsSlot()),
-                          static_cast<QWidget*>(&bar(view).closeSlot()),
-                          &bar(view).reminderClock()})
+    for (QWidget* slot :
+         {static_cast<QWidget*>(&bar(view).pinSlot()),
+          static_cast<QWidget*>(&bar(view).gripDotsSlot()),
+          static_cast<QWidget*>(&bar(view).closeSlot()), &bar(view).reminderClock()})
         EXPECT_EQ(slot->height(), 22);
     // Left to right: pin, clock, badge, title, dots, close; the close slot ends the strip.
     EXPECT_EQ(bar(view).pinSlot().x(), 0);
@@ -93,8 +93,8 @@ TEST_P(TitleBarVisibility, OptionalPartsFollowTheNoteAndTheSetting) {
     EXPECT_EQ(bar(view).reminderClock().isVisibleTo(&bar(view)), row.clock);
     EXPECT_EQ(bar(view).allSpacesBadge().isVisibleTo(&bar(view)), row.badge);
     EXPECT_EQ(bar(view).alarmSlot().isVisibleTo(&bar(view)), row.alarm);
-    const bool hasSpacesItem = menuItems(view).contains("All Spaces") ||
-                               menuItems(view).contains("This Space Only");
+    const bool hasSpacesItem =
+        menuItems(view).contains("All Spaces") || menuItems(view).contains("This Space Only");
     EXPECT_EQ(hasSpacesItem, !row.defaultAllSpaces);
 }
 
@@ -106,12 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
                       false},
         VisibilityRow{"open picker shows the clock", false, true, false, true, true, true, false,
                       false},
-        VisibilityRow{"ringing hides the clock", true, false, true, true, true, false, false,
-                      true},
+        VisibilityRow{"ringing hides the clock", true, false, true, true, true, false, false, true},
         VisibilityRow{"all Spaces under the per-note setting", false, false, false, true, false,
                       false, true, false},
-        VisibilityRow{"all Spaces under the global default", false, false, false, true, true,
-                      false, false, false},
+        VisibilityRow{"all Spaces under the global default", false, false, false, true, true, false,
+                      false, false},
         VisibilityRow{"current Space only", false, false, false, false, false, false, false,
                       false}));
 
@@ -206,10 +205,9 @@ TEST_F(NoteTitleBarTest, TheMenuListsItsItemsInOrderLabelledByState) {
     view.toggleCollapse();
     view.togglePin();
     view.viewModel().setReminderDate(clock.now().addSecs(3600));
-    EXPECT_EQ(menuItems(view),
-              (QStringList{"Expand", "Rename", "Unpin", "This Space Only", "Change Reminder",
-                           "Clear Reminder", "—", "Share…", "Reveal in Finder", "—", "Delete",
-                           "—", "Close"}));
+    EXPECT_EQ(menuItems(view), (QStringList{"Expand", "Rename", "Unpin", "This Space Only",
+                                            "Change Reminder", "Clear Reminder", "—", "Share…",
+                                            "Reveal in Finder", "—", "Delete", "—", "Close"}));
     view.viewModel().setShowOnAllSpaces(false);
     EXPECT_TRUE(menuItems(view).contains("All Spaces"));
 
@@ -236,8 +234,8 @@ TEST_F(NoteTitleBarTest, MenuItemsDoWhatTheySay) {
     trigger(view, "Delete");
     EXPECT_TRUE(view.showDeleteConfirm());
     EXPECT_EQ(hookCalls, QStringList{"share:Do.md"});
-    EXPECT_EQ(services->callNames(), (QStringList{"setCollapsed", "updatePinLevel", "onSave",
-                                                  "updateSpaceBehavior"}));
+    EXPECT_EQ(services->callNames(),
+              (QStringList{"setCollapsed", "updatePinLevel", "onSave", "updateSpaceBehavior"}));
     EXPECT_EQ(services->calls[3].value, true);
     EXPECT_FALSE(fileOf("Do.md").contains("allSpaces: false"));
     trigger(view, "Close");
@@ -375,9 +373,8 @@ TEST_F(NoteTitleBarTest, TitlesAreShownAsPlainTextAndBlankOnesAsUntitled) {
     };
     writeNote("T.md", "T", "body");
     StickyNoteView& view = open("T.md");
-    for (const Row row : {Row{"<b>x</b>", "<b>x</b>"}, Row{"", "Untitled"},
-                          Row{"   ", "Untitled"}, Row{"  Trim me ", "Trim me"},
-                          Row{"a & b", "a & b"}}) {
+    for (const Row row : {Row{"<b>x</b>", "<b>x</b>"}, Row{"", "Untitled"}, Row{"   ", "Untitled"},
+                          Row{"  Trim me ", "Trim me"}, Row{"a & b", "a & b"}}) {
         view.viewModel().setTitle(QString::fromUtf8(row.title));
         EXPECT_EQ(bar(view).displayedTitle(), row.shown) << row.title;
     }

@@ -1,5 +1,6 @@
 #include "support/NoteViewTestSupport.h"
 
+#include "editor/StickyTextEditor.h"
 #include "noteview/GripDotsView.h"
 #include "noteview/TitlebarSlot.h"
 
@@ -135,26 +136,42 @@ TEST_P(NoteViewLook, TheHoverRingIsThePaletteColourAt0_6) {
     settleAnimations();
     ASSERT_TRUE(view.ring());
     EXPECT_EQ(*view.ring(), (StickyNoteView::Ring{1.5, 0.6}));
-    const QColor edge = pixelAt(renderAt(*view.ringLayer(), ratio()),
-                                QPointF(0.25, view.height() / 2.0));
+    const QColor edge =
+        pixelAt(renderAt(*view.ringLayer(), ratio()), QPointF(0.25, view.height() / 2.0));
     EXPECT_NEAR(edge.alphaF(), 0.6, 0.02);
     EXPECT_NEAR(edge.blueF(), 238.0 / 255, 0.02);
     leave(view);
     settleAnimations();
     EXPECT_FALSE(view.ring());
-    EXPECT_EQ(pixelAt(renderAt(*view.ringLayer(), ratio()), QPointF(0.25, view.height() / 2.0))
-                  .alpha(),
-              0);
+    EXPECT_EQ(
+        pixelAt(renderAt(*view.ringLayer(), ratio()), QPointF(0.25, view.height() / 2.0)).alpha(),
+        0);
 }
 
+// The darkest text pixel of the editor: the ink at the editor's opacity over the body.
 TEST_P(NoteViewLook, TheEditorIsDimmedUnlessTheNoteIsActive) {
-    writeNote("Dim.md", "Dim", "# Dim\n");
+    writeNote("Dim.md", "Dim", "# Dim\nWWWW");
     StickyNoteView& view = open("Dim.md");
+    const auto darkest = [&] {
+        const QImage image = renderAt(view, ratio());
+        const QRect editor = view.editorHost().geometry();
+        int least = 255;
+        for (int y = editor.top(); y < editor.top() + 50; ++y)
+            for (int x = editor.left(); x < editor.left() + 80; ++x)
+                least = std::min(least, pixelAt(image, QPointF(x + 0.5, y + 0.5)).red());
+        return least;
+    };
     settleAnimations();
-    EXPECT_DOUBLE_EQ(view.editorOpacity(), 0.8);
+    EXPECT_DOUBLE_EQ(view.displayedEditorOpacity(), 0.8);
+    const int dimmed = darkest();
     enter(view);
     settleAnimations();
-    EXPECT_DOUBLE_EQ(view.editorOpacity(), 1.0);
+    EXPECT_DOUBLE_EQ(view.displayedEditorOpacity(), 1.0);
+    const int full = darkest();
+    // Ink black at 0.85 over the yellow body (red 1.0 under the tint): 38 at full opacity; at
+    // 0.8 the body shows through by another fifth.
+    EXPECT_NEAR(full, 255 * 0.15, 4);
+    EXPECT_NEAR(dimmed, 255 * (1 - 0.85 * 0.8), 6);
 }
 
 // The title band at its colour's alpha, with a hairline of the ink one device pixel high.
@@ -162,7 +179,7 @@ TEST_P(NoteViewLook, TheTitleBandHasItsColoursAlphaAndAOnePixelHairline) {
     const struct {
         const char* color;
         double alpha;
-    } rows[] = {{"yellow", 0.7},  {"pink", 0.6},   {"blue", 0.55},  {"green", 0.6},
+    } rows[] = {{"yellow", 0.7},  {"pink", 0.6},    {"blue", 0.55},  {"green", 0.6},
                 {"purple", 0.55}, {"orange", 0.65}, {"white", 0.85}, {"black", 0.75}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.color);

@@ -29,8 +29,7 @@ TEST_F(Material, IsTranslucentOnlyWhileLiveWithoutReduceTransparencyAndWithAComp
         VisualEffectBlur blur;
         blur.state = row.state;
         EXPECT_EQ(blur.isTranslucent(row.windowActive), row.translucent);
-        EXPECT_NEAR(blur.fillColor(row.windowActive).alphaF(), row.translucent ? 0.8 : 1.0,
-                    0.002);
+        EXPECT_NEAR(blur.fillColor(row.windowActive).alphaF(), row.translucent ? 0.8 : 1.0, 0.002);
     }
 }
 
