@@ -443,6 +443,10 @@ QWidget& NoteTitleBar::titleText() const {
     return *m_titleText;
 }
 
+double NoteTitleBar::alarmRowOpacity() const {
+    return m_alarmContent->rowOpacity();
+}
+
 QColor NoteTitleBar::pinGlyphColor() const {
     return withAlpha(m_pinGlyph->color(), m_pinGlyph->glyphOpacity());
 }

@@ -43,6 +43,8 @@ public:
     TitlebarSlot& gripDotsSlot() const { return *m_dotsSlot; }
     GripDotsView& gripDots() const { return *m_dots; }
     TitlebarSlot& closeSlot() const { return *m_closeSlot; }
+    // The alarm row's opacity as the pulse asks (1.0, or 0.55 between pulses).
+    double alarmRowOpacity() const;
     // The colours the glyphs are drawn in (their ink at their opacity).
     QColor pinGlyphColor() const;
     QColor closeGlyphColor() const;

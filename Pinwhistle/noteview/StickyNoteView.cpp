@@ -814,13 +814,19 @@ bool StickyNoteView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void StickyNoteView::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange) {
+bool StickyNoteView::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+    case QEvent::ActivationChange:
         // The key state is written on the next turn, never inside the event that reports it.
         QMetaObject::invokeMethod(
             this, [this] { setKeyWindow(isActiveWindow()); }, Qt::QueuedConnection);
+        break;
+    default:
+        break;
     }
-    QWidget::changeEvent(event);
+    return QWidget::event(event);
 }
 
 void StickyNoteView::appear() {

@@ -52,7 +52,7 @@ protected:
 TEST_P(NoteViewLook, AWhiteNoteAtFullOpacityIsTinted0_462AndHovered0_539) {
     compositor = true;
     writeNote("White.md", "White", "", "color: white\nopacity: 1.00\n");
-    StickyNoteView& view = open("White.md");
+    StickyNoteView& view = openResigned("White.md");
     settleAnimations();
     EXPECT_NEAR(view.tintOpacity(), 0.462, 1e-9);
     const auto alphaFor = [](double h) { return (h + 0.8 * (1 - h)) * 255; };
@@ -66,7 +66,7 @@ TEST_P(NoteViewLook, AWhiteNoteAtFullOpacityIsTinted0_462AndHovered0_539) {
 // Opaque material (no compositor): the yellow tint over grey 0.95 shows in the blue channel.
 TEST_P(NoteViewLook, AYellowNoteAt0_85IsTinted0_561AndHovered0_6545) {
     writeNote("Yellow.md", "Yellow", "");
-    StickyNoteView& view = open("Yellow.md");
+    StickyNoteView& view = openResigned("Yellow.md");
     settleAnimations();
     const auto blueFor = [](double h) { return (5.0 / 255 * h + 0.95 * (1 - h)) * 255; };
     QColor body = pixelAt(renderAt(view, ratio()), bodyPoint(view));
@@ -90,7 +90,7 @@ TEST_P(NoteViewLook, AYellowNoteAt0_85IsTinted0_561AndHovered0_6545) {
 
 TEST_P(NoteViewLook, AnAlarmingNotePulsesItsTintAndRing) {
     writeNote("Ring.md", "Ring", "");
-    StickyNoteView& view = open("Ring.md");
+    StickyNoteView& view = openResigned("Ring.md");
     view.viewModel().setAlarming(true);
     const auto blueFor = [](double h) { return (5.0 / 255 * h + 0.95 * (1 - h)) * 255; };
     struct Step {
@@ -130,7 +130,7 @@ TEST_P(NoteViewLook, AnAlarmingNotePulsesItsTintAndRing) {
 
 TEST_P(NoteViewLook, TheHoverRingIsThePaletteColourAt0_6) {
     writeNote("Hover.md", "Hover", "", "color: blue\n");
-    StickyNoteView& view = open("Hover.md");
+    StickyNoteView& view = openResigned("Hover.md");
     EXPECT_FALSE(view.ring());
     enter(view);
     settleAnimations();
@@ -151,7 +151,7 @@ TEST_P(NoteViewLook, TheHoverRingIsThePaletteColourAt0_6) {
 // The darkest text pixel of the editor: the ink at the editor's opacity over the body.
 TEST_P(NoteViewLook, TheEditorIsDimmedUnlessTheNoteIsActive) {
     writeNote("Dim.md", "Dim", "# Dim\nWWWW");
-    StickyNoteView& view = open("Dim.md");
+    StickyNoteView& view = openResigned("Dim.md");
     const auto darkest = [&] {
         const QImage image = renderAt(view, ratio());
         const QRect editor = view.editorHost().geometry();
@@ -184,7 +184,7 @@ TEST_P(NoteViewLook, TheTitleBandHasItsColoursAlphaAndAOnePixelHairline) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.color);
         writeNote("Band.md", "B", "", QByteArray("color: ") + row.color + "\n");
-        StickyNoteView& view = open("Band.md");
+        StickyNoteView& view = openResigned("Band.md");
         NoteTitleBar& bar = view.titleBar();
         const QImage image = renderAt(bar, ratio());
         const QPointF inside(bar.width() - 90.0, 5);
@@ -203,7 +203,7 @@ TEST_P(NoteViewLook, TheTitleBandHasItsColoursAlphaAndAOnePixelHairline) {
 
 TEST_P(NoteViewLook, DotsAreDrawnAt1_0Lit0_2Hovered0_1Idle) {
     writeNote("Dots.md", "Dots", "");
-    StickyNoteView& view = open("Dots.md");
+    StickyNoteView& view = openResigned("Dots.md");
     GripDotsView& dots = view.titleBar().gripDots();
     const auto centreAlpha = [&](int index) {
         return pixelAt(renderAt(dots, ratio()), dots.dotRect(index).center()).alphaF();

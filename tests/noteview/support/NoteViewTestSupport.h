@@ -12,6 +12,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -78,6 +79,15 @@ protected:
         StickyNoteView* view = services->view(name);
         EXPECT_NE(view, nullptr);
         return *view;
+    }
+
+    // Opens the note's window and makes no window key, as when another app is in front.
+    StickyNoteView& openResigned(const QString& name) {
+        StickyNoteView& view = open(name);
+        QApplication::setActiveWindow(nullptr);
+        settle();
+        EXPECT_FALSE(view.isKeyWindow());
+        return view;
     }
 
     // Runs what the event loop and the clock have due now.
