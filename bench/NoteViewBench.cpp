@@ -30,26 +30,29 @@ namespace {
 
 constexpr int windowCount = 50;
 
+// About 1 KB of the Markdown a note holds.
 const QString noteText = QStringLiteral(
-    "# Weekend plan\n"
-    "## Errands\n"
-    "- [ ] Buy **fresh** bread and *good* coffee\n"
-    "- [x] Return the library books\n"
-    "1. Call the ~~plumber~~ electrician about the `fuse box`\n"
-    "> Small steps, every day, and the rest follows.\n"
-    "See [the map](https://example.com/map) and the colour #ff8800 for the door.\n"
-    "Plain prose that goes on for a while so that lines wrap in a narrow note window, and then\n"
-    "some more of it, because a real note is rarely one line long and tends to grow over the\n"
-    "week as plans change and errands pile up.\n"
-    "```python\n"
-    "def greet(name):\n"
-    "    # say hello\n"
-    "    return f\"Hi {name}\"\n"
+    "# Trip to the coast\n"
+    "Leave on **Friday** after lunch; the ferry is at `16:40` from pier 3.\n"
+    "## Packing\n"
+    "- [x] tent, pegs and the *old* tarp\n"
+    "- [ ] two sleeping bags, one mat each\n"
+    "- [ ] stove, gas and matches in a dry bag\n"
+    "- [ ] first aid kit: plasters, tape, sun cream\n"
+    "## Food\n"
+    "1. porridge oats and dried fruit for the mornings\n"
+    "2. bread, cheese and apples for the walks\n"
+    "3. pasta with ~~jar sauce~~ pesto for the evenings\n"
+    "> The forecast says wind from the west, so camp behind the dunes.\n"
+    "Campsite rules: [read them](https://example.org/campsite/rules) before booking, and ask "
+    "about dogs, fires and late arrivals. The warden's hut is painted #2f6f4f and sits by the "
+    "gate.\n"
+    "```sh\n"
+    "# the route for the phone\n"
+    "gpx-merge coast-day1.gpx coast-day2.gpx > coast.gpx\n"
     "```\n"
     "---\n"
-    "- [ ] Water the plants on the balcony\n"
-    "- [ ] Send the photos from the trip to everyone who asked for them\n"
-    "- [ ] Book the table for Saturday, somewhere with a garden\n");
+    "Back on Sunday evening; someone water the tomatoes. #trip #summer\n");
 
 QRect frameFor(int i) {
     return QRect(20 + (i % 10) * 130, 20 + (i / 10) * 160, 280, 200);

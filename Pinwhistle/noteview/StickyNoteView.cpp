@@ -546,46 +546,31 @@ void StickyNoteView::setShowAllSpacesPopover(bool show) {
     setPopoverState(NotePopoverKind::allSpaces, show);
 }
 
-bool StickyNoteView::popoverState(NotePopoverKind kind) const {
+bool* StickyNoteView::popoverField(NotePopoverKind kind) {
     switch (kind) {
     case NotePopoverKind::colorPicker:
-        return m_showColorPicker;
+        return &m_showColorPicker;
     case NotePopoverKind::deleteConfirm:
-        return m_showDeleteConfirm;
+        return &m_showDeleteConfirm;
     case NotePopoverKind::rename:
-        return m_isRenaming;
+        return &m_isRenaming;
     case NotePopoverKind::reminderPicker:
-        return m_showReminderPicker;
+        return &m_showReminderPicker;
     case NotePopoverKind::reminderCountdown:
-        return m_showReminderCountdown;
+        return &m_showReminderCountdown;
     case NotePopoverKind::allSpaces:
-        return m_showAllSpacesPopover;
+        return &m_showAllSpacesPopover;
     }
-    return false;
+    return nullptr;
+}
+
+bool StickyNoteView::popoverState(NotePopoverKind kind) const {
+    const bool* field = const_cast<StickyNoteView*>(this)->popoverField(kind);
+    return field && *field;
 }
 
 void StickyNoteView::setPopoverState(NotePopoverKind kind, bool open) {
-    bool* field = nullptr;
-    switch (kind) {
-    case NotePopoverKind::colorPicker:
-        field = &m_showColorPicker;
-        break;
-    case NotePopoverKind::deleteConfirm:
-        field = &m_showDeleteConfirm;
-        break;
-    case NotePopoverKind::rename:
-        field = &m_isRenaming;
-        break;
-    case NotePopoverKind::reminderPicker:
-        field = &m_showReminderPicker;
-        break;
-    case NotePopoverKind::reminderCountdown:
-        field = &m_showReminderCountdown;
-        break;
-    case NotePopoverKind::allSpaces:
-        field = &m_showAllSpacesPopover;
-        break;
-    }
+    bool* field = popoverField(kind);
     if (!field || *field == open)
         return;
     *field = open;

@@ -53,7 +53,9 @@ enum class NotePopoverKind {
 // "StickyGripAnimation", "ReminderFired", "ReminderPulse" and "ReminderDismissed".
 //
 // Timed steps (the save, the grip-dot waves, the long press) run on the given clock; steps that
-// are never cancelled die with the view. Main thread only.
+// are never cancelled die with the view. A callback may close the window: the window manager
+// then deletes the panel on a later turn (deleteLater), never inside the callback, and keeps
+// the view model until the view is gone. Main thread only.
 class StickyNoteView : public QWidget {
     Q_OBJECT
 public:
@@ -68,8 +70,8 @@ public:
         std::function<void()> onDelete;
         std::function<std::optional<Note>(const QString&)> onRename; // result unused here
 
-        // The seven callbacks of a window over `services`: each asks `manager` for the
-        // manager at call time and does nothing when it is gone, and reads the note id from
+        // The seven callbacks of one window: each asks `manager` for the window manager at
+        // call time and does nothing when it is gone, and reads the note id from
         // `id`. onDelete passes the view model's snapshot, only while the manager still holds
         // a view model for the id.
         static Callbacks forWindow(std::function<NoteWindowServices*()> manager,
@@ -236,6 +238,7 @@ private:
     class EditorScrim;
 
     StickyTextEditor editorValue();
+    bool* popoverField(NotePopoverKind kind);
     void observeNotifications();
     void handleNotification(const Notification& notification);
     void setHovered(bool hovered);

@@ -270,6 +270,7 @@ TEST_F(NoteTitleBarTest, RevealInFinderShowsTheFileInTheStoresFolder) {
         explicit Recorder(QStringList& shown)
             : m_shown(shown) {}
         void reveal(const QString& path) override { m_shown << path; }
+        void showFolder(const QString& path) override { m_shown << "folder:" + path; }
 
     private:
         QStringList& m_shown;
