@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -112,6 +113,14 @@ void NotePopover::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void NotePopover::mousePressEvent(QMouseEvent* event) {
+    if (!rect().contains(event->position().toPoint()) && m_anchor) {
+        const QRect anchor(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
+        setAttribute(Qt::WA_NoMouseReplay, anchor.contains(event->globalPosition().toPoint()));
+    }
+    QWidget::mousePressEvent(event);
 }
 
 PopoverPresentation::PopoverPresentation(QWidget* anchor, MakeContent makeContent,

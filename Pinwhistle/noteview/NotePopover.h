@@ -12,7 +12,8 @@
 // arrow that points at its anchor. It opens below the anchor, arrow on its top edge at the
 // anchor's centre, and above it (arrow at the bottom) when the screen has no room below; it
 // is kept within the screen sideways. A click outside closes it, as does Escape; however it
-// closes, onClosed runs once. Used by the note view's title bar (and the palette).
+// closes, onClosed runs once. A press on the anchor only closes it (it does not reach the
+// anchor, which would open it again). Used by the note view's title bar (and the palette).
 class NotePopover : public QWidget {
 public:
     enum class Edge { below, above };
@@ -49,6 +50,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     QPainterPath outline() const;

@@ -71,6 +71,26 @@ TEST_F(PopoverPresentationTest, AnOutsideCloseClearsTheFlagAndFalseCloses) {
     EXPECT_TRUE(confirm.isNull());
 }
 
+TEST_F(PopoverPresentationTest, APressOnTheAnchorOnlyClosesIt) {
+    writeNote("P.md", "P", "");
+    StickyNoteView& view = open("P.md");
+    const auto pressAt = [&](QWidget& target) {
+        view.setShowColorPicker(true);
+        QPointer<NotePopover> popover = view.popover(NotePopoverKind::colorPicker).popover();
+        EXPECT_TRUE(popover);
+        const QPoint global = target.mapToGlobal(QPoint(5, 5));
+        QMouseEvent press(QEvent::MouseButtonPress, popover->mapFromGlobal(QPointF(global)),
+                          QPointF(global), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(popover, &press);
+        EXPECT_FALSE(view.showColorPicker());
+        const bool noReplay = popover->testAttribute(Qt::WA_NoMouseReplay);
+        settle();
+        return noReplay;
+    };
+    EXPECT_TRUE(pressAt(view.titleBar().gripDotsSlot()));
+    EXPECT_FALSE(pressAt(view.titleBar().closeSlot()));
+}
+
 TEST_F(PopoverPresentationTest, APopoverWhoseAnchorIsHiddenOpensWhenItShows) {
     writeNote("P.md", "P", "");
     AppSettings::setValue(SettingsKey::defaultAllSpaces, false);
