@@ -26,6 +26,7 @@ public:
     void setVolume(double volume) override { m_volume = qBound(0.0, volume, 1.0); }
     double volume() const override { return m_volume; }
     void setLooping(bool looping) override { m_looping = looping; }
+    bool isLooping() const override { return m_looping; }
 
 private:
     void setPlaying(bool playing) {

@@ -2,15 +2,29 @@
 
 #include "store/AppResources.h"
 
+#include <QFile>
 #include <QSoundEffect>
 #include <QUrl>
 
 namespace {
 
+// Whether the file can be read and says it is a WAV file, known before the effect has decoded
+// it in the background.
+bool readableWave(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(12);
+    return header.size() == 12 && header.startsWith("RIFF") && header.mid(8, 4) == "WAVE";
+}
+
 class EffectSound final : public Sound {
 public:
     EffectSound(const QString& fileName, const QString& path)
-        : m_name(fileName) {
+        : m_name(fileName)
+        , m_unreadable(!readableWave(path)) {
+        if (m_unreadable)
+            return;
         connect(&m_effect, &QSoundEffect::statusChanged, this, &Sound::statusChanged);
         connect(&m_effect, &QSoundEffect::playingChanged, this, &Sound::playingChanged);
         m_effect.setSource(QUrl::fromLocalFile(path));
@@ -19,6 +33,8 @@ public:
     QString name() const override { return m_name; }
 
     Status status() const override {
+        if (m_unreadable)
+            return Status::Failed;
         switch (m_effect.status()) {
         case QSoundEffect::Ready:
             return Status::Ready;
@@ -32,7 +48,7 @@ public:
     }
 
     bool play() override {
-        if (m_effect.status() == QSoundEffect::Error)
+        if (m_unreadable || m_effect.status() == QSoundEffect::Error)
             return false;
         if (m_effect.isPlaying())
             m_effect.stop();
@@ -46,9 +62,11 @@ public:
     void setLooping(bool looping) override {
         m_effect.setLoopCount(looping ? QSoundEffect::Infinite : 1);
     }
+    bool isLooping() const override { return m_effect.loopCount() == QSoundEffect::Infinite; }
 
 private:
     QString m_name;
+    bool m_unreadable;
     QSoundEffect m_effect;
 };
 

@@ -25,6 +25,7 @@ public:
     virtual void setVolume(double volume) = 0;
     virtual double volume() const = 0;
     virtual void setLooping(bool looping) = 0;
+    virtual bool isLooping() const = 0;
 
 signals:
     void statusChanged();
@@ -38,7 +39,8 @@ public:
     virtual ~SoundPlayer() = default;
 
     // The resource `name`.`extension` from the app's bundles; null when no such file ships
-    // (the caller logs that its sound is disabled). Loading may finish later: watch status().
+    // (the caller logs that its sound is disabled). A file that cannot be read or is no WAV
+    // file is Failed at once; decoding may finish later: watch status().
     virtual std::unique_ptr<Sound> load(const QString& name,
                                         const QString& extension = QStringLiteral("wav")) = 0;
 
