@@ -16,8 +16,7 @@ double positiveMod(double t, double m) {
 namespace PushingHands {
 
 double handWidth(const QSizeF& imageSize, double handHeight) {
-    const double aspect =
-        imageSize.height() > 0 ? imageSize.width() / imageSize.height() : 1.5;
+    const double aspect = imageSize.height() > 0 ? imageSize.width() / imageSize.height() : 1.5;
     return aspect * handHeight;
 }
 

@@ -25,8 +25,8 @@ struct Parameters {
 };
 
 struct Frame {
-    double push = 0;     // 0 apart … 1 touching
-    double distance = 0; // of each note's centre from the middle
+    double push = 0;                                 // 0 apart … 1 touching
+    double distance = 0;                             // of each note's centre from the middle
     QRectF leftHand, rightHand, leftNote, rightNote; // in the scene's coordinates
 };
 

@@ -22,8 +22,8 @@ public:
     // The volume is stepped this often while it fades.
     static constexpr Clock::Milliseconds fadeStep{20};
 
-    explicit AboutMusic(SoundPlayer& sounds = SoundPlayer::system(),
-                        Clock& clock = Clock::system(), QObject* parent = nullptr);
+    explicit AboutMusic(SoundPlayer& sounds = SoundPlayer::system(), Clock& clock = Clock::system(),
+                        QObject* parent = nullptr);
     ~AboutMusic() override;
 
     // Playing or fading in; false at once when a fade-out starts.

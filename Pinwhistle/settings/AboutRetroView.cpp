@@ -1,8 +1,8 @@
 #include "settings/AboutRetroView.h"
 
+#include "platform/FileReveal.h"
 #include "platform/gui/DesktopSettings.h"
 #include "platform/gui/Updater.h"
-#include "platform/FileReveal.h"
 #include "settings/AboutEffects.h"
 #include "settings/AboutMusic.h"
 #include "settings/AboutViews.h"
@@ -10,8 +10,8 @@
 #include "settings/Diagnostics.h"
 #include "settings/Easing.h"
 #include "settings/FrameTicker.h"
+#include "settings/PreferencesView.h"
 #include "settings/ReferenceTime.h"
-#include "settings/UIFont.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -103,7 +103,7 @@ public:
         : FocusRingButton(parent)
         , m_color(color) {
         setText(text);
-        setFont(UIFont::monospaced(10, QFont::DemiBold));
+        setFont(PreferencesStyle::monospacedFont(10, QFont::DemiBold));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setFixedSize(sizeHint());
@@ -179,8 +179,8 @@ AboutRetroView::AboutRetroView(Services services, Accents accents, QWidget* pare
     setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
     buildContent();
-    m_ticker = new FrameTicker(this, m_clock, FrameTicker::displayFrame,
-                               [this] { return isAnimating(); });
+    m_ticker =
+        new FrameTicker(this, m_clock, FrameTicker::displayFrame, [this] { return isAnimating(); });
     m_ticker->setArea(QRect(0, 0, boxWidth, 300));
     m_creditsTimer =
         m_clock.makeTimer([this] { stepCreditsFade(); }, true, Clock::Precision::Precise);
@@ -211,12 +211,13 @@ void AboutRetroView::buildContent() {
     column->addWidget(slot, 0, Qt::AlignHCenter);
     column->addSpacing(6);
 
-    QFont taglineFont = UIFont::monospaced(12, QFont::DemiBold);
+    QFont taglineFont = PreferencesStyle::monospacedFont(12, QFont::DemiBold);
     taglineFont.setLetterSpacing(QFont::AbsoluteSpacing, 3);
     column->addWidget(label(QStringLiteral("· MARKDOWN STICKY NOTES ·"), taglineFont,
                             withAlpha(m_accents.neonAlt, 0.95), this));
     column->addSpacing(8);
-    column->addWidget(label(versionLine(m_services.info), UIFont::monospaced(11, QFont::Medium),
+    column->addWidget(label(versionLine(m_services.info),
+                            PreferencesStyle::monospacedFont(11, QFont::Medium),
                             QColor::fromRgbF(1, 1, 1, 0.55f), this));
     column->addSpacing(10);
 
@@ -251,15 +252,16 @@ void AboutRetroView::buildContent() {
     column->addSpacing(10);
     column->addStretch(1);
 
-    column->addWidget(label(m_services.info.copyrightLine(), UIFont::monospaced(10),
+    column->addWidget(label(m_services.info.copyrightLine(), PreferencesStyle::monospacedFont(10),
                             QColor::fromRgbF(1, 1, 1, 0.45f), this));
     column->addSpacing(5);
-    m_creditsLink = new LinkButton(QStringLiteral("[ credits / acknowledgments ]"),
-                                   m_accents.neon, this);
+    m_creditsLink =
+        new LinkButton(QStringLiteral("[ credits / acknowledgments ]"), m_accents.neon, this);
     column->addWidget(m_creditsLink, 0, Qt::AlignHCenter);
     column->addSpacing(12);
 
-    m_marquee = new RetroMarquee(marqueeText, m_accents.amber, UIFont::monospaced(11, QFont::DemiBold),
+    m_marquee = new RetroMarquee(marqueeText, m_accents.amber,
+                                 PreferencesStyle::monospacedFont(11, QFont::DemiBold),
                                  m_accents.neon, m_clock, this);
     column->addWidget(m_marquee);
 
@@ -268,8 +270,8 @@ void AboutRetroView::buildContent() {
     m_scanlines->raise();
 
     if (m_services.music) {
-        m_musicToggle = new MusicToggle(*m_services.music, m_accents.neon, m_accents.violet,
-                                        m_clock, this);
+        m_musicToggle =
+            new MusicToggle(*m_services.music, m_accents.neon, m_accents.violet, m_clock, this);
         m_musicToggle->raise();
     }
 
@@ -388,8 +390,7 @@ void AboutRetroView::paintDotsField(QPainter& p, const QSizeF& size, double t, b
     p.fillRect(QRectF(QPointF(), size), Qt::black);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    for (const RetroDots::Dot& dot :
-         RetroDots::dots(size, t, 3.8, 100, reduceMotion)) {
+    for (const RetroDots::Dot& dot : RetroDots::dots(size, t, 3.8, 100, reduceMotion)) {
         p.setBrush(dot.color);
         p.drawEllipse(dot.centre, dot.radius, dot.radius);
     }

@@ -48,7 +48,7 @@ public:
         DesktopSettings* desktop = nullptr; // the current settings when null
         AboutMusic* music = nullptr;
         UpdateSession* updates = nullptr;
-        std::function<void()> sendDiagnostics; // Diagnostics::send when empty
+        std::function<void()> sendDiagnostics;        // Diagnostics::send when empty
         AcknowledgmentsView::FolderShower showFolder; // the file manager when empty
         BundleInfo info = BundleInfo::main();
     };

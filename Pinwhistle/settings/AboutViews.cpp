@@ -4,8 +4,8 @@
 #include "settings/AboutMusic.h"
 #include "settings/Blur.h"
 #include "settings/FrameTicker.h"
+#include "settings/PreferencesView.h"
 #include "settings/ReferenceTime.h"
-#include "settings/UIFont.h"
 #include "store/AppResources.h"
 #include "store/AppSettings.h"
 
@@ -76,7 +76,7 @@ TitleMark::TitleMark(const QImage& art, const QColor& neon, QWidget* parent)
             {Blur::shadow(m_face, 5, QColor::fromRgbF(0, 0, 0, 0.55f), m_margin), QPoint(0, 1)});
         return;
     }
-    QFont font = UIFont::monospaced(34, QFont::Black);
+    QFont font = PreferencesStyle::monospacedFont(34, QFont::Black);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 7);
     const QString text = QStringLiteral("PINWHISTLE");
     const QFontMetrics metrics(font);
@@ -151,7 +151,8 @@ RetroMarquee::RetroMarquee(QString text, QColor color, QFont font, QColor topLin
     , m_clock(clock) {
     setFixedHeight(26);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_ticker = new FrameTicker(this, clock, FrameTicker::displayFrame, [this] { return isMoving(); });
+    m_ticker =
+        new FrameTicker(this, clock, FrameTicker::displayFrame, [this] { return isMoving(); });
 }
 
 void RetroMarquee::setReduceMotion(bool reduce) {
@@ -307,7 +308,7 @@ RetroButton::RetroButton(const QString& title, const QString& symbol, QColor tin
     , m_tint(tint)
     , m_width(width) {
     setText(title);
-    QFont font = UIFont::monospaced(11, QFont::Bold);
+    QFont font = PreferencesStyle::monospacedFont(11, QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     setFont(font);
     setCursor(Qt::PointingHandCursor);
@@ -346,9 +347,9 @@ void RetroButton::paintEvent(QPaintEvent*) {
 
     const QFontMetricsF metrics(font());
     const double textWidth = metrics.horizontalAdvance(text());
-    const QPixmap icon =
-        m_symbol.isEmpty() ? QPixmap()
-                           : SymbolIcon::pixmap(m_symbol, 10, m_tint, devicePixelRatioF());
+    const QPixmap icon = m_symbol.isEmpty()
+                             ? QPixmap()
+                             : SymbolIcon::pixmap(m_symbol, 10, m_tint, devicePixelRatioF());
     const double iconWidth = icon.isNull() ? 0 : 10 + 4;
     double x = (width() - iconWidth - textWidth) / 2;
     if (!icon.isNull()) {

@@ -3,8 +3,8 @@
 #include "platform/gui/RaisedWindows.h"
 #include "settings/OnboardingControls.h"
 #include "settings/OnboardingEffects.h"
+#include "settings/PreferencesView.h"
 #include "settings/ReferenceTime.h"
-#include "settings/UIFont.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -73,8 +73,8 @@ AccessibilityStepView::AccessibilityStepView(const OnboardingServices& services,
         const double granted = grantedIconOpacity();
         const QImage& grantedImage = grantedIcon().isNull() ? lockIcon() : grantedIcon();
         const QColor accent = OnboardingLook::accent();
-        paintOnboardingStepIcon(p, lockIcon(), QStringLiteral("lock.fill"), 76, r.center(),
-                                accent, 1 - granted);
+        paintOnboardingStepIcon(p, lockIcon(), QStringLiteral("lock.fill"), 76, r.center(), accent,
+                                1 - granted);
         paintOnboardingStepIcon(p, grantedImage, QStringLiteral("checkmark.shield.fill"), 76,
                                 r.center(), accent, granted);
     };
@@ -83,7 +83,7 @@ AccessibilityStepView::AccessibilityStepView(const OnboardingServices& services,
     column->addSpacing(12);
 
     m_heading = new QLabel(QStringLiteral("Global Shortcuts"), this);
-    m_heading->setFont(UIFont::system(17, QFont::DemiBold));
+    m_heading->setFont(PreferencesStyle::font(nullptr, 17, QFont::DemiBold));
     m_heading->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_heading);
     column->addSpacing(8);
@@ -95,7 +95,7 @@ AccessibilityStepView::AccessibilityStepView(const OnboardingServices& services,
     m_explanation = new QLabel(
         QStringLiteral("Keyboard shortcuts need Accessibility permission to work from any app."),
         m_notGrantedPart);
-    m_explanation->setFont(UIFont::system(13));
+    m_explanation->setFont(PreferencesStyle::font(nullptr, 13));
     m_explanation->setAlignment(Qt::AlignHCenter);
     m_explanation->setWordWrap(true);
     notGranted->addWidget(m_explanation);
@@ -103,8 +103,9 @@ AccessibilityStepView::AccessibilityStepView(const OnboardingServices& services,
     m_openSettings = new ProminentButton(QStringLiteral("Open System Settings"), m_notGrantedPart);
     notGranted->addWidget(m_openSettings, 0, Qt::AlignHCenter);
     notGranted->addSpacing(12);
-    m_skip = new PlainTextButton(QStringLiteral("Skip for now"), UIFont::system(12),
-                                 OnboardingLook::secondary(dark), m_notGrantedPart);
+    m_skip =
+        new PlainTextButton(QStringLiteral("Skip for now"), PreferencesStyle::font(nullptr, 12),
+                            OnboardingLook::secondary(dark), m_notGrantedPart);
     notGranted->addWidget(m_skip, 0, Qt::AlignHCenter);
     column->addWidget(m_notGrantedPart);
 
@@ -227,4 +228,3 @@ void AccessibilityStepView::poll() {
         }
     }
 }
-

@@ -1,7 +1,7 @@
 #include "settings/AcknowledgmentsView.h"
 
 #include "settings/FocusRingButton.h"
-#include "settings/UIFont.h"
+#include "settings/PreferencesView.h"
 #include "store/AppResources.h"
 
 #include <QAbstractButton>
@@ -77,8 +77,8 @@ std::vector<Line> lines() {
         rows.push_back({font.family, Role::name});
         for (qsizetype i = 0; i < font.designers.size(); ++i) {
             const bool last = i + 1 == font.designers.size();
-            rows.push_back({font.designers[i] + (last ? QString() : QStringLiteral(",")),
-                            Role::meta});
+            rows.push_back(
+                {font.designers[i] + (last ? QString() : QStringLiteral(",")), Role::meta});
         }
     }
     const std::vector<Line> tail = {
@@ -126,7 +126,7 @@ public:
         : FocusRingButton(parent)
         , m_tint(tint) {
         setText(title);
-        QFont font = UIFont::monospaced(10, QFont::Bold);
+        QFont font = PreferencesStyle::monospacedFont(10, QFont::Bold);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
         setFont(font);
         setCursor(Qt::PointingHandCursor);
@@ -227,16 +227,16 @@ AcknowledgmentsView::AcknowledgmentsView(Colors colors, std::function<void()> on
     m_text->viewport()->setAutoFillBackground(false);
     m_text->setAutoFillBackground(false);
     // A slim scroll bar in the sheet's own dim purple.
-    m_text->setStyleSheet(QStringLiteral(
-        "QTextBrowser { background: transparent; }"
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
-        "QScrollBar::handle:vertical { background: %1; border-radius: 2px; min-height: 24px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-                              .arg(QColor(m_colors.purple.red(), m_colors.purple.green(),
-                                          m_colors.purple.blue(), 110)
-                                       .name(QColor::HexArgb)));
-    m_text->setFont(UIFont::monospaced(11));
+    m_text->setStyleSheet(
+        QStringLiteral(
+            "QTextBrowser { background: transparent; }"
+            "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
+            "QScrollBar::handle:vertical { background: %1; border-radius: 2px; min-height: 24px; }"
+            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(QColor(m_colors.purple.red(), m_colors.purple.green(), m_colors.purple.blue(), 110)
+                     .name(QColor::HexArgb)));
+    m_text->setFont(PreferencesStyle::monospacedFont(11));
     column->addWidget(m_text, 1);
 
     column->addWidget(new Divider(m_colors.purple, this));
@@ -264,7 +264,7 @@ AcknowledgmentsView::AcknowledgmentsView(Colors colors, std::function<void()> on
 
 std::unique_ptr<QTextDocument> AcknowledgmentsView::styledDocument(const Colors& colors) {
     auto document = std::make_unique<QTextDocument>();
-    document->setDefaultFont(UIFont::monospaced(11));
+    document->setDefaultFont(PreferencesStyle::monospacedFont(11));
     document->setDocumentMargin(0);
     // Padded inside the scrolling area, so the padding scrolls with the text.
     QTextFrameFormat frame = document->rootFrame()->frameFormat();
@@ -293,7 +293,7 @@ std::unique_ptr<QTextDocument> AcknowledgmentsView::styledDocument(const Colors&
             const QColor color = colorFor(character, row.role, colors, weight);
             QTextCharFormat format;
             format.setForeground(color);
-            format.setFont(UIFont::monospaced(11, weight));
+            format.setFont(PreferencesStyle::monospacedFont(11, weight));
             if (!run.isEmpty() && format != runFormat)
                 flush();
             runFormat = format;

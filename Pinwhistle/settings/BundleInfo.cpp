@@ -15,8 +15,7 @@ const QString BundleInfo::fallbackCopyright = QStringLiteral("© 2026 Brindlemos
 
 const BundleInfo& BundleInfo::main() {
     static const BundleInfo info{given(PINWHISTLE_VERSION), given(PINWHISTLE_BUILD),
-                                 given(PINWHISTLE_COPYRIGHT),
-                                 QString::fromUtf8(PINWHISTLE_WEBSITE),
+                                 given(PINWHISTLE_COPYRIGHT), QString::fromUtf8(PINWHISTLE_WEBSITE),
                                  QString::fromUtf8(PINWHISTLE_SUPPORT_EMAIL)};
     return info;
 }

@@ -3,21 +3,19 @@
 #include "platform/gui/RaisedWindows.h"
 #include "settings/OnboardingControls.h"
 #include "settings/OnboardingEffects.h"
-#include "settings/UIFont.h"
+#include "settings/PreferencesView.h"
+#include "settings/VaultFolder.h"
 #include "store/AppSettings.h"
-#include "store/VaultManager.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
-const QString FolderStepView::chooserMessage = QStringLiteral("Select a folder to store your notes");
+const QString FolderStepView::chooserMessage =
+    QStringLiteral("Select a folder to store your notes");
 
 namespace {
 
@@ -56,14 +54,6 @@ std::optional<QString> chooseWithDialog(QWidget* parent, const QString& message,
     return folder;
 }
 
-// Two paths name the same folder when their canonical forms agree; a folder that does not
-// exist yet is compared by its cleaned absolute path.
-QString comparable(const QString& path) {
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
-
 } // namespace
 
 FolderStepView::FolderStepView(const OnboardingServices& services, bool dark,
@@ -80,13 +70,13 @@ FolderStepView::FolderStepView(const OnboardingServices& services, bool dark,
     column->addSpacing(12);
 
     m_heading = new QLabel(QStringLiteral("Notes Folder"), this);
-    m_heading->setFont(UIFont::system(17, QFont::DemiBold));
+    m_heading->setFont(PreferencesStyle::font(nullptr, 17, QFont::DemiBold));
     m_heading->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_heading);
     column->addSpacing(4);
 
     m_explanation = new QLabel(QStringLiteral("Choose where to keep your notes."), this);
-    m_explanation->setFont(UIFont::system(13));
+    m_explanation->setFont(PreferencesStyle::font(nullptr, 13));
     m_explanation->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_explanation);
     column->addSpacing(24);
@@ -100,7 +90,7 @@ FolderStepView::FolderStepView(const OnboardingServices& services, bool dark,
 
     m_footnote = new QLabel(
         QStringLiteral("Stored as plain markdown files.\nChange anytime in Preferences."), this);
-    m_footnote->setFont(UIFont::system(11));
+    m_footnote->setFont(PreferencesStyle::font(nullptr, 11));
     m_footnote->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_footnote);
     column->addSpacing(24);
@@ -118,16 +108,8 @@ FolderStepView::FolderStepView(const OnboardingServices& services, bool dark,
     applyColors();
 }
 
-QString FolderStepView::currentVaultPath(const QString& setting, const QString& documents) {
-    if (!setting.isEmpty())
-        return setting;
-    return (documents.isEmpty() ? QStringLiteral("~") : documents) + QLatin1Char('/') +
-           VaultManager::defaultVaultName;
-}
-
 QString FolderStepView::currentVaultPath() const {
-    return currentVaultPath(AppSettings::vaultPath(),
-                            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    return VaultFolder::currentPath();
 }
 
 void FolderStepView::setDark(bool dark) {
@@ -172,7 +154,7 @@ void FolderStepView::selectVaultPath() {
         refresh();
         // The running store reads the setting only when it is made: without this it would
         // keep the old folder, and the notes of this session would land there.
-        if (comparable(*picked) != comparable(shown) && m_services.notifications)
+        if (!VaultFolder::isSameFolder(*picked, shown) && m_services.notifications)
             m_services.notifications->post(NotificationName::VaultPathChanged);
     }
     if (lowered)

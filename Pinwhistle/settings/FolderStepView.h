@@ -17,12 +17,11 @@ class FolderStepView : public QWidget {
 public:
     static const QString chooserMessage;
 
-    FolderStepView(const OnboardingServices& services, bool dark,
-                   std::function<void()> onContinue, QWidget* parent = nullptr);
+    FolderStepView(const OnboardingServices& services, bool dark, std::function<void()> onContinue,
+                   QWidget* parent = nullptr);
 
     // The folder shown: the setting, else "Pinwhistle" in the Documents folder (or "~").
     QString currentVaultPath() const;
-    static QString currentVaultPath(const QString& setting, const QString& documents);
 
     void setDark(bool dark);
     FolderButton* folderButton() const { return m_folder; }

@@ -298,18 +298,6 @@ int GeneralTab::countNotes(const QString& folder) {
     return count;
 }
 
-bool GeneralTab::isSameFolder(const QString& a, const QString& b) {
-    if (a == b)
-        return true;
-    const QString canonicalA = QFileInfo(a).canonicalFilePath();
-    const QString canonicalB = QFileInfo(b).canonicalFilePath();
-    if (!canonicalA.isEmpty() || !canonicalB.isEmpty())
-        return canonicalA == canonicalB;
-    // Neither exists: the same spelling once cleaned.
-    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) ==
-           QDir::cleanPath(QFileInfo(b).absoluteFilePath());
-}
-
 void GeneralTab::selectVaultPath() {
     // The panel and the alerts must come above the raised Preferences window; it goes back to
     // its level however the flow ends.
@@ -339,7 +327,7 @@ void GeneralTab::selectVaultPath() {
             return;
     }
     const QString oldPath = currentVaultPath();
-    if (isSameFolder(oldPath, newPath))
+    if (VaultFolder::isSameFolder(oldPath, newPath))
         return;
     bool move = false;
     if (const int count = countNotes(oldPath); count > 0) {

@@ -62,8 +62,6 @@ public:
     static VaultAlert moveAlert(int noteCount);
     // The notes a folder holds: its visible files named "*.md"; 0 when it cannot be listed.
     static int countNotes(const QString& folder);
-    // The same folder, also when reached through a link or spelled with a trailing "/".
-    static bool isSameFolder(const QString& a, const QString& b);
 
     bool automaticUpdates() const { return m_automaticUpdatesMirror; }
     void setAutomaticUpdates(bool on);

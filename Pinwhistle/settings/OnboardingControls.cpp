@@ -1,7 +1,7 @@
 #include "settings/OnboardingControls.h"
 
 #include "platform/gui/SymbolIcon.h"
-#include "settings/UIFont.h"
+#include "settings/PreferencesView.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -47,7 +47,7 @@ void paintFocus(QPainter& p, const QRectF& r, qreal radius) {
 ProminentButton::ProminentButton(const QString& title, QWidget* parent)
     : FocusRingButton(parent) {
     setText(title);
-    setFont(UIFont::system(13, QFont::Medium));
+    setFont(PreferencesStyle::font(nullptr, 13, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -80,7 +80,7 @@ void ProminentButton::paintEvent(QPaintEvent*) {
 CapsuleButton::CapsuleButton(const QString& title, QWidget* parent)
     : FocusRingButton(parent) {
     setText(title);
-    setFont(UIFont::system(15, QFont::DemiBold));
+    setFont(PreferencesStyle::font(nullptr, 15, QFont::DemiBold));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -174,13 +174,13 @@ QString FolderButton::name() const {
 }
 
 QSize FolderButton::sizeHint() const {
-    const QFontMetrics title(UIFont::system(13, QFont::Medium));
-    const QFontMetrics path(UIFont::monospaced(11));
+    const QFontMetrics title(PreferencesStyle::font(nullptr, 13, QFont::Medium));
+    const QFontMetrics path(PreferencesStyle::monospacedFont(11));
     return QSize(320, 10 + title.height() + 2 + path.height() + 10);
 }
 
 QRectF FolderButton::pathRect() const {
-    const QFontMetricsF change(UIFont::system(11, QFont::Medium));
+    const QFontMetricsF change(PreferencesStyle::font(nullptr, 11, QFont::Medium));
     // Inset 14, symbol 18, 10 apart, then the texts, then "Change" and its inset.
     const double left = 14 + 20 + 10;
     const double right = width() - 14 - change.horizontalAdvance(QStringLiteral("Change")) - 10;
@@ -188,7 +188,7 @@ QRectF FolderButton::pathRect() const {
 }
 
 QString FolderButton::shownPath() const {
-    const QFontMetrics metrics(UIFont::monospaced(11));
+    const QFontMetrics metrics(PreferencesStyle::monospacedFont(11));
     return metrics.elidedText(m_path, Qt::ElideMiddle, int(pathRect().width()));
 }
 
@@ -206,13 +206,13 @@ void FolderButton::paintEvent(QPaintEvent*) {
     p.setBrush(fill);
     p.drawRoundedRect(plate, 8, 8);
 
-    const QPixmap symbol = SymbolIcon::pixmap(QStringLiteral("folder.fill"), 20, accent,
-                                              devicePixelRatioF());
+    const QPixmap symbol =
+        SymbolIcon::pixmap(QStringLiteral("folder.fill"), 20, accent, devicePixelRatioF());
     if (!symbol.isNull())
         p.drawPixmap(QPointF(14, (height() - 20) / 2.0), symbol);
 
-    const QFont titleFont = UIFont::system(13, QFont::Medium);
-    const QFont pathFont = UIFont::monospaced(11);
+    const QFont titleFont = PreferencesStyle::font(nullptr, 13, QFont::Medium);
+    const QFont pathFont = PreferencesStyle::monospacedFont(11);
     const QFontMetricsF titleMetrics(titleFont);
     const QFontMetricsF pathMetrics(pathFont);
     const QRectF texts = pathRect();
@@ -227,7 +227,7 @@ void FolderButton::paintEvent(QPaintEvent*) {
     p.drawText(QPointF(texts.left(), top + titleMetrics.height() + 2 + pathMetrics.ascent()),
                shownPath());
 
-    const QFont changeFont = UIFont::system(11, QFont::Medium);
+    const QFont changeFont = PreferencesStyle::font(nullptr, 11, QFont::Medium);
     p.setFont(changeFont);
     p.setPen(accent);
     p.drawText(QRectF(0, 0, width() - 14, height()), Qt::AlignRight | Qt::AlignVCenter,
@@ -240,7 +240,7 @@ void FolderButton::paintEvent(QPaintEvent*) {
 
 GrantedBadge::GrantedBadge(QWidget* parent)
     : QWidget(parent) {
-    setFont(UIFont::system(14, QFont::Medium));
+    setFont(PreferencesStyle::font(nullptr, 14, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -268,12 +268,11 @@ void GrantedBadge::paintEvent(QPaintEvent*) {
     p.setBrush(m_dark ? QColor::fromRgbF(1, 1, 1, 0.10f) : QColor::fromRgbF(1, 1, 1, 0.45f));
     p.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
     const QColor green = OnboardingLook::green(m_dark);
-    const QPixmap check = SymbolIcon::pixmap(QStringLiteral("checkmark.circle.fill"), 16, green,
-                                             devicePixelRatioF());
+    const QPixmap check =
+        SymbolIcon::pixmap(QStringLiteral("checkmark.circle.fill"), 16, green, devicePixelRatioF());
     if (!check.isNull())
         p.drawPixmap(QPointF(12, (height() - 16) / 2.0), check);
     p.setPen(green);
     p.setFont(font());
-    p.drawText(QRectF(12 + 16 + 6, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
-               text());
+    p.drawText(QRectF(12 + 16 + 6, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, text());
 }

@@ -131,9 +131,8 @@ QImage downsampledBundledIcon(const QString& name, int maxPixel) {
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-void paintOnboardingStepIcon(QPainter& p, const QImage& image, const QString& fallback,
-                             double size, const QPointF& centre, const QColor& accent,
-                             double opacity) {
+void paintOnboardingStepIcon(QPainter& p, const QImage& image, const QString& fallback, double size,
+                             const QPointF& centre, const QColor& accent, double opacity) {
     if (opacity <= 0)
         return;
     p.save();
@@ -158,8 +157,8 @@ void paintOnboardingStepIcon(QPainter& p, const QImage& image, const QString& fa
     const int margin = Blur::marginFor(6);
     QImage* shadow = shadows.object(key);
     if (!shadow) {
-        const QImage small = image.scaled(fitted.toSize(), Qt::IgnoreAspectRatio,
-                                          Qt::SmoothTransformation);
+        const QImage small =
+            image.scaled(fitted.toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         shadow = new QImage(Blur::shadow(small, 6, QColor::fromRgbF(0, 0, 0, 0.22f), margin));
         shadows.insert(key, shadow, int(shadow->sizeInBytes()));
     }

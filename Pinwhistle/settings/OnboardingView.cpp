@@ -8,8 +8,8 @@
 #include "settings/FrameTicker.h"
 #include "settings/OnboardingControls.h"
 #include "settings/OnboardingEffects.h"
+#include "settings/PreferencesView.h"
 #include "settings/ReferenceTime.h"
-#include "settings/UIFont.h"
 #include "store/AppResources.h"
 
 #include <QHBoxLayout>
@@ -123,7 +123,8 @@ private:
     }
 
     QImage tintedMark() const {
-        QImage out = WelcomeStepView::clickMark().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage out =
+            WelcomeStepView::clickMark().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QPainter p(&out);
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(out.rect(), m_marks);
@@ -200,7 +201,7 @@ WelcomeStepView::WelcomeStepView(Clock& clock, bool dark, bool reduceMotion,
     column->addSpacing(20);
 
     auto* title = new QLabel(QStringLiteral("Pinwhistle"), this);
-    title->setFont(UIFont::system(34, QFont::Bold));
+    title->setFont(PreferencesStyle::font(nullptr, 34, QFont::Bold));
     title->setAlignment(Qt::AlignCenter);
     QPalette palette = title->palette();
     palette.setColor(QPalette::WindowText, OnboardingLook::primary(dark));
@@ -223,8 +224,8 @@ WelcomeStepView::WelcomeStepView(Clock& clock, bool dark, bool reduceMotion,
     m_elements = {icon, title, tagline, m_click};
     const double delays[] = {0, 0.14, 0.28, 0.42};
     for (int i = 0; i < m_elements.size(); ++i) {
-        EntranceEffect* effect = EntranceEffect::attach(m_elements[i], Entrance::staggered(delays[i]),
-                                                        clock, reduceMotion);
+        EntranceEffect* effect = EntranceEffect::attach(
+            m_elements[i], Entrance::staggered(delays[i]), clock, reduceMotion);
         int margin = 0;
         if (i == 0) {
             const QImage glow = glowFor(dark, margin);
@@ -284,8 +285,8 @@ void OnboardingView::setStep(int step) {
                                  still ? 0 : OnboardingBackdrop::stepDuration);
     m_hue = m_hue.retargeted(OnboardingBackdrop::hueDegrees(step), t,
                              still ? 0 : OnboardingBackdrop::stepDuration);
-    m_dots = m_dots.retargeted(step == 0 ? 1 : 0, t,
-                               still ? 0 : OnboardingBackdrop::dotsFadeDuration);
+    m_dots =
+        m_dots.retargeted(step == 0 ? 1 : 0, t, still ? 0 : OnboardingBackdrop::dotsFadeDuration);
     showStep();
     m_ticker->refresh();
     update();

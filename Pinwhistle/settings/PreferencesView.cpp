@@ -36,9 +36,10 @@ QFont font(const QWidget* widget, int pixelSize, QFont::Weight weight) {
     return f;
 }
 
-QFont monospacedFont(int pixelSize) {
+QFont monospacedFont(int pixelSize, QFont::Weight weight) {
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     f.setPixelSize(pixelSize);
+    f.setWeight(weight);
     return f;
 }
 

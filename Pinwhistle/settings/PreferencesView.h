@@ -30,7 +30,7 @@ inline const QColor systemYellow{0xFF, 0xCC, 0x00};
 
 // The widget's font at a pixel size and weight.
 QFont font(const QWidget* widget, int pixelSize, QFont::Weight weight = QFont::Normal);
-QFont monospacedFont(int pixelSize);
+QFont monospacedFont(int pixelSize, QFont::Weight weight = QFont::Normal);
 
 // A value label's number: the value with its fraction dropped, after the binary drift of a
 // decimal step is removed (0.57 × 100 shows 57, not 56).

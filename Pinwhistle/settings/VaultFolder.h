@@ -9,4 +9,7 @@ namespace VaultFolder {
 // system names none) followed by "/Pinwhistle", the folder the note store falls back to.
 QString currentPath();
 
+// The same folder, also when reached through a link or spelled with a trailing "/".
+bool isSameFolder(const QString& a, const QString& b);
+
 } // namespace VaultFolder

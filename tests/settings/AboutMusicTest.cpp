@@ -137,8 +137,8 @@ TEST(AboutMusicFileTest, AnUnreadableFileIsKnownBeforeItIsPlayed) {
     player.play();
     EXPECT_FALSE(player.isPlaying());
     EXPECT_EQ(player.player(), nullptr);
-    AppResources::setBundlePathsForTesting(
-        QString(), QStringLiteral(PW_BUILD_DIR "/") + AppResources::moduleBundleName);
+    AppResources::setBundlePathsForTesting(QString(), QStringLiteral(PW_BUILD_DIR "/") +
+                                                          AppResources::moduleBundleName);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "settings/AboutRetroView.h"
 
+#include "UrlRecorder.h"
 #include "platform/ManualClock.h"
 #include "platform/gui/DesktopSettings.h"
 #include "platform/gui/FakeSoundPlayer.h"
@@ -10,7 +11,6 @@
 #include "settings/ReferenceTime.h"
 #include "store/AppSettings.h"
 #include "support/TestEnvironment.h"
-#include "UrlRecorder.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -68,7 +68,8 @@ TEST_F(AboutRetroViewTest, TheBoxIs420WideAndAtLeast600HighWithItsTexts) {
     EXPECT_EQ(view.updateButton()->width(), 190);
     EXPECT_EQ(view.websiteButton()->text(), "WEBSITE");
     EXPECT_EQ(view.contactButton()->text(), "CONTACT");
-    for (const RetroButton* b : {view.websiteButton(), view.diagnosticsButton(), view.contactButton()})
+    for (const RetroButton* b :
+         {view.websiteButton(), view.diagnosticsButton(), view.contactButton()})
         EXPECT_EQ(b->width(), 118);
     EXPECT_EQ(view.creditsLink()->text(), "[ credits / acknowledgments ]");
     EXPECT_EQ(view.scene()->size(), QSize(420, 128));

@@ -68,8 +68,8 @@ TEST(CreditsTest, SixtyRowsWithTheirRoles) {
 
 TEST(CreditsTest, TheFontsBlockNamesEachFamilyThenItsDesignersWithCommasBetween) {
     const auto rows = NFO::lines();
-    const QStringList families = {"Bitter", "Comic Neue",   "Inter", "JetBrains Mono",
-                                  "Lato",   "Lora",         "Nunito", "Shantell Sans"};
+    const QStringList families = {"Bitter", "Comic Neue", "Inter",  "JetBrains Mono",
+                                  "Lato",   "Lora",       "Nunito", "Shantell Sans"};
     const int designerLines[] = {1, 1, 1, 2, 1, 2, 1, 3};
     size_t i = 15;
     for (int f = 0; f < families.size(); ++f) {
@@ -83,7 +83,8 @@ TEST(CreditsTest, TheFontsBlockNamesEachFamilyThenItsDesignersWithCommasBetween)
         for (int d = 0; d < designerLines[f]; ++d, ++i) {
             EXPECT_EQ(rows[i].role, Role::meta) << families[f].toStdString();
             EXPECT_FALSE(rows[i].text.isEmpty());
-            EXPECT_EQ(rows[i].text.endsWith(u','), d + 1 < designerLines[f]) << rows[i].text.toStdString();
+            EXPECT_EQ(rows[i].text.endsWith(u','), d + 1 < designerLines[f])
+                << rows[i].text.toStdString();
         }
     }
     EXPECT_EQ(i, 15u + 27u);
@@ -194,10 +195,10 @@ TEST(CreditsTest, EachCharacterIsStyledByWhatItIsAndItsRowsRole) {
         QColor color;
         int weight;
     } roles[] = {
-        {3, colors.yellow, QFont::Bold},    // title
+        {3, colors.yellow, QFont::Bold},     // title
         {15, colors.white, QFont::DemiBold}, // name
-        {16, colors.purple, QFont::Normal}, // meta
-        {6, colors.white, QFont::Normal},   // prose
+        {16, colors.purple, QFont::Normal},  // meta
+        {6, colors.white, QFont::Normal},    // prose
     };
     for (const auto& role : roles) {
         for (const Styled& s : stylesOfBlock(*document, role.row)) {
@@ -211,8 +212,8 @@ class CreditsSheetTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_installed.isValid()); }
     void TearDown() override {
-        AppResources::setBundlePathsForTesting(
-            QString(), QStringLiteral(PW_BUILD_DIR "/") + AppResources::moduleBundleName);
+        AppResources::setBundlePathsForTesting(QString(), QStringLiteral(PW_BUILD_DIR "/") +
+                                                              AppResources::moduleBundleName);
     }
     // An installed resource folder with a "Licenses" folder in it.
     QString install() {

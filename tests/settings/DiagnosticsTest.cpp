@@ -1,8 +1,8 @@
-#include "settings/BundleInfo.h"
 #include "settings/Diagnostics.h"
+#include "UrlRecorder.h"
+#include "settings/BundleInfo.h"
 #include "store/DiagnosticLog.h"
 #include "support/TestEnvironment.h"
-#include "UrlRecorder.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -21,12 +21,13 @@ BundleInfo build(std::optional<QString> version, std::optional<QString> number) 
 }
 
 TEST(DiagnosticsTest, TheReportLaysOutVersionSystemAndLog) {
-    EXPECT_EQ(Diagnostics::report(build(QStringLiteral("1.0.0"), QStringLiteral("7")),
-                                  QStringLiteral("Debian GNU/Linux 12 (bookworm)"),
-                                  QStringLiteral("[10:00:00.000] [app] one\n[10:00:01.000] [app] two")),
-              QStringLiteral("Pinwhistle Diagnostics\nVersion: 1.0.0 (7)\n"
-                             "OS: Debian GNU/Linux 12 (bookworm)\n\n--- Log ---\n"
-                             "[10:00:00.000] [app] one\n[10:00:01.000] [app] two"));
+    EXPECT_EQ(
+        Diagnostics::report(build(QStringLiteral("1.0.0"), QStringLiteral("7")),
+                            QStringLiteral("Debian GNU/Linux 12 (bookworm)"),
+                            QStringLiteral("[10:00:00.000] [app] one\n[10:00:01.000] [app] two")),
+        QStringLiteral("Pinwhistle Diagnostics\nVersion: 1.0.0 (7)\n"
+                       "OS: Debian GNU/Linux 12 (bookworm)\n\n--- Log ---\n"
+                       "[10:00:00.000] [app] one\n[10:00:01.000] [app] two"));
     // An empty log ends the report with the heading and one line feed.
     EXPECT_TRUE(Diagnostics::report(build({}, {}), QStringLiteral("X"), QString())
                     .endsWith(QStringLiteral("--- Log ---\n")));
@@ -68,8 +69,9 @@ TEST(DiagnosticsTest, SendingCopiesAFreshReportAndOpensTheMail) {
     Diagnostics::send();
     QClipboard* clipboard = QGuiApplication::clipboard();
     const QString first = clipboard->text();
-    EXPECT_TRUE(first.startsWith(QStringLiteral("Pinwhistle Diagnostics\nVersion: 1.0.0 (1)\nOS: ") +
-                                 QSysInfo::prettyProductName() + QStringLiteral("\n\n--- Log ---\n")));
+    EXPECT_TRUE(
+        first.startsWith(QStringLiteral("Pinwhistle Diagnostics\nVersion: 1.0.0 (1)\nOS: ") +
+                         QSysInfo::prettyProductName() + QStringLiteral("\n\n--- Log ---\n")));
     EXPECT_TRUE(first.contains(QStringLiteral("before the first send")));
     ASSERT_EQ(links.opened.size(), 1);
     EXPECT_EQ(links.opened[0], Diagnostics::mailURL());

@@ -6,6 +6,7 @@
 #include "platform/gui/Updater.h"
 #include "settings/LaunchAtLogin.h"
 #include "settings/PreferencesWindowController.h"
+#include "settings/VaultFolder.h"
 #include "store/AppSettings.h"
 #include "support/TestEnvironment.h"
 
@@ -169,8 +170,8 @@ TEST_F(GeneralTabTest, TheSameFolderByAnotherSpellingStoresAndPostsNothing) {
         EXPECT_EQ(AppSettings::vaultPath(), oldVault) << same.toStdString();
     }
     EXPECT_TRUE(posted.posted.isEmpty());
-    EXPECT_FALSE(GeneralTab::isSameFolder(oldVault, newVault));
-    EXPECT_TRUE(GeneralTab::isSameFolder(root.filePath("gone/"), root.filePath("gone")));
+    EXPECT_FALSE(VaultFolder::isSameFolder(oldVault, newVault));
+    EXPECT_TRUE(VaultFolder::isSameFolder(root.filePath("gone/"), root.filePath("gone")));
 }
 
 TEST_F(GeneralTabTest, WithNoStoredFolderTheDocumentsFolderIsCurrent) {

@@ -1,5 +1,5 @@
-#include "settings/Easing.h"
 #include "settings/OnboardingEffects.h"
+#include "settings/Easing.h"
 #include "store/AppResources.h"
 #include "support/TestEnvironment.h"
 
@@ -127,8 +127,8 @@ TEST(OnboardingBackdropTest, ZoomAndHuePerStep) {
     EXPECT_DOUBLE_EQ(OnboardingBackdrop::hueDegrees(2), 44);
     const QColor red = QColor::fromHsvF(0.0f, 1, 1);
     EXPECT_NEAR(OnboardingBackdrop::hueRotated(red, 22).hsvHueF(), 22.0 / 360, 1e-3);
-    EXPECT_NEAR(OnboardingBackdrop::hueRotated(QColor::fromHsvF(0.95f, 1, 1), 36).hsvHueF(),
-                0.05, 1e-3);
+    EXPECT_NEAR(OnboardingBackdrop::hueRotated(QColor::fromHsvF(0.95f, 1, 1), 36).hsvHueF(), 0.05,
+                1e-3);
     EXPECT_EQ(OnboardingBackdrop::hueRotated(QColor(128, 128, 128), 44), QColor(128, 128, 128));
 }
 
@@ -163,8 +163,8 @@ protected:
         AppResources::setBundlePathsForTesting(m_bundle.path(), QString());
     }
     void TearDown() override {
-        AppResources::setBundlePathsForTesting(
-            QString(), QStringLiteral(PW_BUILD_DIR "/") + AppResources::moduleBundleName);
+        AppResources::setBundlePathsForTesting(QString(), QStringLiteral(PW_BUILD_DIR "/") +
+                                                              AppResources::moduleBundleName);
     }
     QString file(const QString& name) const { return QDir(m_bundle.path()).filePath(name); }
     QTemporaryDir m_bundle;
@@ -194,8 +194,8 @@ TEST_F(StepIconTest, AMissingOrUnreadableIconGivesNothingAndTheFallbackSymbolIsD
 
     // The fallback is the symbol at 36 points in the accent, whatever size was asked for; the
     // symbols come from the build tree's bundle.
-    AppResources::setBundlePathsForTesting(
-        QString(), QStringLiteral(PW_BUILD_DIR "/") + AppResources::moduleBundleName);
+    AppResources::setBundlePathsForTesting(QString(), QStringLiteral(PW_BUILD_DIR "/") +
+                                                          AppResources::moduleBundleName);
     QImage canvas(200, 200, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     {
@@ -208,8 +208,8 @@ TEST_F(StepIconTest, AMissingOrUnreadableIconGivesNothingAndTheFallbackSymbolIsD
         for (int x = 0; x < canvas.width(); ++x)
             if (qAlpha(canvas.pixel(x, y)) > 0)
                 drawn |= QRect(x, y, 1, 1);
-    EXPECT_TRUE(QRect(82, 82, 36, 36).contains(drawn)) << drawn.x() << "," << drawn.y() << " "
-                                                       << drawn.width() << "x" << drawn.height();
+    EXPECT_TRUE(QRect(82, 82, 36, 36).contains(drawn))
+        << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
     EXPECT_GT(drawn.width(), 28);
     EXPECT_EQ(QColor(canvas.pixel(drawn.center())).red(), 255);
 }

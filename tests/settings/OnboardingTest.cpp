@@ -65,8 +65,7 @@ protected:
         return onboarding.window()->findChild<OnboardingView*>();
     }
 
-    template <class Step>
-    Step* step(OnboardingView* view) {
+    template<class Step> Step* step(OnboardingView* view) {
         return qobject_cast<Step*>(view->currentStepView());
     }
 
@@ -351,11 +350,6 @@ TEST_F(OnboardingTest, SkippingAfterGoingToTheSettingsLeavesTheWindowLowered) {
 // ---- Notes-folder step
 
 TEST_F(OnboardingTest, TheDefaultFolderIsShownButNeverWritten) {
-    EXPECT_EQ(FolderStepView::currentVaultPath(QString(), QStringLiteral("/Users/a/Documents")),
-              "/Users/a/Documents/Pinwhistle");
-    EXPECT_EQ(FolderStepView::currentVaultPath(QString(), QString()), "~/Pinwhistle");
-    EXPECT_EQ(FolderStepView::currentVaultPath(QStringLiteral("/n"), QStringLiteral("/d")), "/n");
-
     FolderStepView folder(services(), false, {});
     folder.show();
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -371,11 +365,11 @@ TEST_F(OnboardingTest, APickedFolderIsStoredAtOnceAndTheStoreIsToldToSwitch) {
     m_picked = picked;
     int switches = 0;
     QVariantMap info{{QStringLiteral("unset"), true}};
-    auto token = m_center.addObserver(NotificationName::VaultPathChanged,
-                                      [&](const Notification& n) {
-                                          ++switches;
-                                          info = n.userInfo;
-                                      });
+    auto token =
+        m_center.addObserver(NotificationName::VaultPathChanged, [&](const Notification& n) {
+            ++switches;
+            info = n.userInfo;
+        });
     OnboardingWindow onboarding(services());
     onboarding.show();
     m_window = onboarding.window();

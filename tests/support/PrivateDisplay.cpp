@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -202,9 +203,13 @@ bool PrivateAudio::startRecording() {
         10s);
 }
 
-int PrivateAudio::peak() const {
+qint64 PrivateAudio::recordedBytes() const {
+    return QFileInfo(QDir(m_dir.path()).filePath(QStringLiteral("recording.raw"))).size();
+}
+
+int PrivateAudio::peak(qint64 from) const {
     QFile file(QDir(m_dir.path()).filePath(QStringLiteral("recording.raw")));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(from - from % 2))
         return 0;
     const QByteArray samples = file.readAll();
     int loudest = 0;

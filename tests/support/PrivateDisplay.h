@@ -59,8 +59,10 @@ public:
     QString server() const;
     // Records the null sink's monitor from now on (once this returns true).
     bool startRecording();
-    // The loudest sample recorded so far, 0 to 32767.
-    int peak() const;
+    // The loudest sample recorded so far (from byte `from` of the recording on), 0 to 32767.
+    int peak(qint64 from = 0) const;
+    // How much has been recorded so far, for a later peak() of what follows.
+    qint64 recordedBytes() const;
 
 private:
     QTemporaryDir m_dir;

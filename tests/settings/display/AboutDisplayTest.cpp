@@ -7,19 +7,18 @@
 #include "settings/AboutRetroView.h"
 #include "settings/AboutViews.h"
 #include "settings/Diagnostics.h"
+#include "support/PrivateDisplay.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 
 namespace {
 
@@ -75,9 +74,9 @@ TEST_F(AboutDisplayTest, DiagnosticsFillsTheClipboardAndHandsTheMailToTheDesktop
     ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
     EXPECT_EQ(opened.readAll().trimmed(), Diagnostics::mailURL().toEncoded());
 
-    const Result clipboard = run(QStringLiteral("xclip"),
-                                 {QStringLiteral("-o"), QStringLiteral("-selection"),
-                                  QStringLiteral("clipboard")});
+    const Result clipboard =
+        run(QStringLiteral("xclip"),
+            {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
     const QString text = QString::fromUtf8(clipboard.out);
     EXPECT_TRUE(text.startsWith(QStringLiteral("Pinwhistle Diagnostics\nVersion: 1.0.0 (1)\nOS: ")))
         << text.toStdString();
@@ -96,7 +95,8 @@ TEST_F(AboutDisplayTest, TheBoxAndItsCredits) {
         AboutWindow about(std::move(services));
         ASSERT_TRUE(waitUntilMapped(about.view.get()));
         const QString info = QString::fromUtf8(
-            run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), windowId(about.view.get())}).out);
+            run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), windowId(about.view.get())})
+                .out);
         EXPECT_TRUE(info.contains(QStringLiteral("Width: 420"))) << info.toStdString();
         EXPECT_GE(about.view->height(), 600);
         EXPECT_TRUE(property(about.view.get(), QStringLiteral("_NET_WM_STATE"))
@@ -110,61 +110,27 @@ TEST_F(AboutDisplayTest, TheBoxAndItsCredits) {
 }
 
 // The real sound on a PulseAudio server of the test's own, with a null sink whose monitor is
-// recorded.
+// recorded; the process plays to it from its first sound on.
 class AboutSoundTest : public AboutDisplayTest {
 protected:
     void SetUp() override {
         AboutDisplayTest::SetUp();
-        m_server.start(QStringLiteral("pulseaudio"),
-                       {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-                        QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
-                        QStringLiteral("--load=module-native-protocol-unix"),
-                        QStringLiteral("--load=module-null-sink sink_name=pw_null"),
-                        QStringLiteral("--load=module-always-sink")});
-        ASSERT_TRUE(m_server.waitForStarted(5000));
-        ASSERT_TRUE(TestEnvironment::waitUntil(
-            [] { return run(QStringLiteral("pactl"), {QStringLiteral("info")}).exitCode == 0; },
-            10s));
-        run(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), QStringLiteral("pw_null")});
-    }
-    void TearDown() override {
-        m_recorder.terminate();
-        m_recorder.waitForFinished(3000);
-        m_server.terminate();
-        m_server.waitForFinished(3000);
-        AboutDisplayTest::TearDown();
+        ASSERT_TRUE(m_audio.isValid());
+        qputenv("PULSE_SERVER", m_audio.server().toLocal8Bit());
+        ASSERT_TRUE(m_audio.startRecording());
     }
 
-    // One recording of the sink's monitor for the whole test; each phase looks at what
-    // arrived while it lasted.
-    void startRecording() {
-        m_recorder.start(QStringLiteral("parec"),
-                         {QStringLiteral("-d"), QStringLiteral("pw_null.monitor"),
-                          QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
-                          QStringLiteral("--rate=48000"), QStringLiteral("--channels=1"),
-                          QStringLiteral("--latency-msec=20")});
-        ASSERT_TRUE(m_recorder.waitForStarted(5000));
-    }
-    // The loudest sample that arrived over `time`, 0 … 1 (0 when nothing arrived: the sink
-    // played nothing).
+    // The loudest sample played over `time`, 0 … 1 (0 when the sink played nothing).
     double peakOver(std::chrono::milliseconds time) {
-        m_recorder.readAllStandardOutput();
+        const qint64 from = m_audio.recordedBytes();
         settle(time);
-        const QByteArray pcm = m_recorder.readAllStandardOutput();
-        int peak = 0;
-        for (qsizetype i = 0; i + 1 < pcm.size(); i += 2) {
-            const int16_t sample = int16_t(uint8_t(pcm[i]) | (uint8_t(pcm[i + 1]) << 8));
-            peak = std::max(peak, std::abs(int(sample)));
-        }
-        return peak / 32768.0;
+        return m_audio.peak(from) / 32768.0;
     }
 
-    QProcess m_recorder;
-    QProcess m_server;
+    PrivateAudio m_audio;
 };
 
 TEST_F(AboutSoundTest, TheMusicSoundsAfterPlayAndIsSilentAfterFadeOutAndStop) {
-    startRecording();
     AboutMusic music;
     music.play();
     ASSERT_TRUE(music.isPlaying());

@@ -59,8 +59,8 @@ QString screenshot(const QString& name) {
     const QDir screens(QStringLiteral(PW_BUILD_DIR "/screens"));
     QDir().mkpath(screens.path());
     const QString path = screens.filePath(name + QStringLiteral(".png"));
-    run(QStringLiteral("import"),
-        {QStringLiteral("-window"), QStringLiteral("root"), path}, std::chrono::seconds(15));
+    run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path},
+        std::chrono::seconds(15));
     return path;
 }
 

@@ -68,10 +68,10 @@ TEST_F(OnboardingDisplayTest, TheWindowIsFixedRaisedCentredAndClosedByTheWindowM
     // Centred in the 1440 x 900 screen, on whole pixels.
     EXPECT_TRUE(info.contains(QStringLiteral("Absolute upper-left X:  420"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("Absolute upper-left Y:  220"))) << info.toStdString();
-    const QString hints = QString::fromUtf8(
-        run(QStringLiteral("xprop"), {QStringLiteral("-id"), windowId(window),
-                                      QStringLiteral("WM_NORMAL_HINTS")})
-            .out);
+    const QString hints =
+        QString::fromUtf8(run(QStringLiteral("xprop"), {QStringLiteral("-id"), windowId(window),
+                                                        QStringLiteral("WM_NORMAL_HINTS")})
+                              .out);
     EXPECT_TRUE(hints.contains(QStringLiteral("minimum size: 600 by 460"))) << hints.toStdString();
     EXPECT_TRUE(hints.contains(QStringLiteral("maximum size: 600 by 460"))) << hints.toStdString();
     EXPECT_TRUE(property(window, QStringLiteral("_NET_WM_STATE"))
