@@ -31,11 +31,6 @@ const QString AboutRetroView::marqueeText = QStringLiteral(
 
 namespace {
 
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 // The glowing line between the update button and the action row.
 class ZoneDivider final : public QWidget {
 public:
@@ -53,11 +48,11 @@ public:
         QPainter p(&dot);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(violet, 0.9));
+        p.setBrush(PreferencesStyle::withAlpha(violet, 0.9));
         p.drawEllipse(QRectF(0, 0, 5, 5));
         p.end();
         m_glowMargin = Blur::marginFor(4);
-        m_glow = Blur::shadow(dot, 4, withAlpha(violet, 0.9), m_glowMargin);
+        m_glow = Blur::shadow(dot, 4, PreferencesStyle::withAlpha(violet, 0.9), m_glowMargin);
     }
 
 protected:
@@ -69,24 +64,24 @@ protected:
         // Dot 3, line, glowing dot 5, line, dot 3; 8 points apart.
         const double lineWidth = std::max(0.0, (width() - 3 - 5 - 3 - 4 * 8) / 2.0);
         double x = 0;
-        p.setBrush(withAlpha(m_violet, 0.5));
+        p.setBrush(PreferencesStyle::withAlpha(m_violet, 0.5));
         p.drawEllipse(QRectF(x, mid - 1.5, 3, 3));
         x += 3 + 8;
         QLinearGradient rising(x, 0, x + lineWidth, 0);
-        rising.setColorAt(0, withAlpha(m_violet, 0.15));
-        rising.setColorAt(1, withAlpha(m_violet, 0.7));
+        rising.setColorAt(0, PreferencesStyle::withAlpha(m_violet, 0.15));
+        rising.setColorAt(1, PreferencesStyle::withAlpha(m_violet, 0.7));
         p.fillRect(QRectF(x, mid - 0.5, lineWidth, 1), rising);
         x += lineWidth + 8;
         p.drawImage(QPointF(x - m_glowMargin, mid - 2.5 - m_glowMargin), m_glow);
-        p.setBrush(withAlpha(m_violet, 0.9));
+        p.setBrush(PreferencesStyle::withAlpha(m_violet, 0.9));
         p.drawEllipse(QRectF(x, mid - 2.5, 5, 5));
         x += 5 + 8;
         QLinearGradient falling(x, 0, x + lineWidth, 0);
-        falling.setColorAt(0, withAlpha(m_violet, 0.7));
-        falling.setColorAt(1, withAlpha(m_violet, 0.15));
+        falling.setColorAt(0, PreferencesStyle::withAlpha(m_violet, 0.7));
+        falling.setColorAt(1, PreferencesStyle::withAlpha(m_violet, 0.15));
         p.fillRect(QRectF(x, mid - 0.5, lineWidth, 1), falling);
         x += lineWidth + 8;
-        p.setBrush(withAlpha(m_violet, 0.5));
+        p.setBrush(PreferencesStyle::withAlpha(m_violet, 0.5));
         p.drawEllipse(QRectF(x, mid - 1.5, 3, 3));
     }
 
@@ -117,7 +112,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setFont(font());
-        p.setPen(withAlpha(m_color, isDown() ? 0.6 : 0.9));
+        p.setPen(PreferencesStyle::withAlpha(m_color, isDown() ? 0.6 : 0.9));
         p.drawText(rect().adjusted(0, 1, 0, 0), Qt::AlignCenter, text());
         if (showsFocusRing()) {
             p.setPen(QPen(m_color, 1, Qt::DotLine));
@@ -214,7 +209,7 @@ void AboutRetroView::buildContent() {
     QFont taglineFont = PreferencesStyle::monospacedFont(12, QFont::DemiBold);
     taglineFont.setLetterSpacing(QFont::AbsoluteSpacing, 3);
     column->addWidget(label(QStringLiteral("· MARKDOWN STICKY NOTES ·"), taglineFont,
-                            withAlpha(m_accents.neonAlt, 0.95), this));
+                            PreferencesStyle::withAlpha(m_accents.neonAlt, 0.95), this));
     column->addSpacing(8);
     column->addWidget(label(versionLine(m_services.info),
                             PreferencesStyle::monospacedFont(11, QFont::Medium),

@@ -54,15 +54,6 @@ const QImage& note2() {
 
 // ---- TitleMark
 
-namespace {
-
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
-} // namespace
-
 TitleMark::TitleMark(const QImage& art, const QColor& neon, QWidget* parent)
     : QWidget(parent)
     , m_showsArt(!art.isNull()) {
@@ -90,8 +81,10 @@ TitleMark::TitleMark(const QImage& art, const QColor& neon, QWidget* parent)
         p.setPen(neon);
         p.drawText(QRect(QPoint(), m_slot), Qt::AlignCenter, text);
     }
-    m_layers.push_back({Blur::shadow(m_face, 15, withAlpha(neon, 0.5), m_margin), {}});
-    m_layers.push_back({Blur::shadow(m_face, 6, withAlpha(neon, 0.9), m_margin), {}});
+    m_layers.push_back(
+        {Blur::shadow(m_face, 15, PreferencesStyle::withAlpha(neon, 0.5), m_margin), {}});
+    m_layers.push_back(
+        {Blur::shadow(m_face, 6, PreferencesStyle::withAlpha(neon, 0.9), m_margin), {}});
 }
 
 void TitleMark::paintEvent(QPaintEvent*) {

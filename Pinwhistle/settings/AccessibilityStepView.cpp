@@ -7,7 +7,6 @@
 #include "settings/ReferenceTime.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QPainter>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -24,30 +23,6 @@ const QImage& grantedIcon() {
         downsampledBundledIcon(QStringLiteral("privacy_security_granted"), 192);
     return icon;
 }
-
-void setTextColor(QLabel* label, const QColor& color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
-
-// The 76-point icon; the step paints the two icons into it.
-class IconSlot final : public QWidget {
-public:
-    explicit IconSlot(QWidget* parent)
-        : QWidget(parent) {
-        setFixedSize(96, 76);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    std::function<void(QPainter&, const QRectF&)> paint;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        if (paint)
-            paint(p, QRectF(rect()));
-    }
-};
 
 } // namespace
 
@@ -68,22 +43,23 @@ AccessibilityStepView::AccessibilityStepView(const OnboardingServices& services,
     column->setSpacing(0);
     column->addStretch(1);
 
-    auto* icon = new IconSlot(this);
-    icon->paint = [this](QPainter& p, const QRectF& r) {
-        const double granted = grantedIconOpacity();
-        const QImage& grantedImage = grantedIcon().isNull() ? lockIcon() : grantedIcon();
-        const QColor accent = OnboardingLook::accent();
-        paintOnboardingStepIcon(p, lockIcon(), QStringLiteral("lock.fill"), 76, r.center(), accent,
-                                1 - granted);
-        paintOnboardingStepIcon(p, grantedImage, QStringLiteral("checkmark.shield.fill"), 76,
-                                r.center(), accent, granted);
-    };
+    auto* icon = new StepIconView(
+        [this](QPainter& p, const QRectF& r) {
+            const double granted = grantedIconOpacity();
+            const QImage& grantedImage = grantedIcon().isNull() ? lockIcon() : grantedIcon();
+            const QColor accent = OnboardingLook::accent();
+            paintOnboardingStepIcon(p, lockIcon(), QStringLiteral("lock.fill"), 76, r.center(),
+                                    accent, 1 - granted);
+            paintOnboardingStepIcon(p, grantedImage, QStringLiteral("checkmark.shield.fill"), 76,
+                                    r.center(), accent, granted);
+        },
+        this);
     m_icon = icon;
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(12);
 
-    m_heading = new QLabel(QStringLiteral("Global Shortcuts"), this);
-    m_heading->setFont(PreferencesStyle::font(nullptr, 17, QFont::DemiBold));
+    m_heading = new PrefText(QStringLiteral("Global Shortcuts"), 17, QFont::DemiBold,
+                             PrefText::Tone::primary, this);
     m_heading->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_heading);
     column->addSpacing(8);
@@ -92,10 +68,9 @@ AccessibilityStepView::AccessibilityStepView(const OnboardingServices& services,
     auto* notGranted = new QVBoxLayout(m_notGrantedPart);
     notGranted->setContentsMargins(40, 0, 40, 0);
     notGranted->setSpacing(0);
-    m_explanation = new QLabel(
+    m_explanation = new PrefText(
         QStringLiteral("Keyboard shortcuts need Accessibility permission to work from any app."),
-        m_notGrantedPart);
-    m_explanation->setFont(PreferencesStyle::font(nullptr, 13));
+        13, QFont::Normal, PrefText::Tone::secondary, m_notGrantedPart);
     m_explanation->setAlignment(Qt::AlignHCenter);
     m_explanation->setWordWrap(true);
     notGranted->addWidget(m_explanation);
@@ -170,8 +145,8 @@ void AccessibilityStepView::setReduceMotion(bool reduce) {
 }
 
 void AccessibilityStepView::applyColors() {
-    setTextColor(m_heading, OnboardingLook::primary(m_dark));
-    setTextColor(m_explanation, OnboardingLook::secondary(m_dark));
+    m_heading->setColor(OnboardingLook::primary(m_dark));
+    m_explanation->setColor(OnboardingLook::secondary(m_dark));
     m_skip->setColor(OnboardingLook::secondary(m_dark));
     m_badge->setDark(m_dark);
     update();

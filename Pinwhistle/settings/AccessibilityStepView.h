@@ -12,7 +12,7 @@
 class GrantedBadge;
 class ProminentButton;
 class PlainTextButton;
-class QLabel;
+class PrefText;
 class QShortcut;
 
 // The onboarding's second step: global shortcuts need the Accessibility permission. It sends
@@ -62,10 +62,10 @@ private:
     Tween m_iconFade;
 
     QWidget* m_icon = nullptr;
-    QLabel* m_heading = nullptr;
+    PrefText* m_heading = nullptr;
     QWidget* m_notGrantedPart = nullptr;
     QWidget* m_grantedPart = nullptr;
-    QLabel* m_explanation = nullptr;
+    PrefText* m_explanation = nullptr;
     ProminentButton* m_openSettings = nullptr;
     PlainTextButton* m_skip = nullptr;
     GrantedBadge* m_badge = nullptr;

@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -23,28 +22,6 @@ const QImage& folderIcon() {
     static const QImage icon = downsampledBundledIcon(QStringLiteral("folder_vault"), 192);
     return icon;
 }
-
-void setTextColor(QLabel* label, const QColor& color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
-
-class IconSlot final : public QWidget {
-public:
-    explicit IconSlot(QWidget* parent)
-        : QWidget(parent) {
-        setFixedSize(96, 76);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        paintOnboardingStepIcon(p, folderIcon(), QStringLiteral("folder.fill"), 76,
-                                QRectF(rect()).center(), OnboardingLook::accent());
-    }
-};
 
 std::optional<QString> chooseWithDialog(QWidget* parent, const QString& message,
                                         const QString& start) {
@@ -66,17 +43,24 @@ FolderStepView::FolderStepView(const OnboardingServices& services, bool dark,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addStretch(1);
-    column->addWidget(new IconSlot(this), 0, Qt::AlignHCenter);
+    column->addWidget(new StepIconView(
+                          [](QPainter& p, const QRectF& r) {
+                              paintOnboardingStepIcon(p, folderIcon(),
+                                                      QStringLiteral("folder.fill"), 76, r.center(),
+                                                      OnboardingLook::accent());
+                          },
+                          this),
+                      0, Qt::AlignHCenter);
     column->addSpacing(12);
 
-    m_heading = new QLabel(QStringLiteral("Notes Folder"), this);
-    m_heading->setFont(PreferencesStyle::font(nullptr, 17, QFont::DemiBold));
+    m_heading = new PrefText(QStringLiteral("Notes Folder"), 17, QFont::DemiBold,
+                             PrefText::Tone::primary, this);
     m_heading->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_heading);
     column->addSpacing(4);
 
-    m_explanation = new QLabel(QStringLiteral("Choose where to keep your notes."), this);
-    m_explanation->setFont(PreferencesStyle::font(nullptr, 13));
+    m_explanation = new PrefText(QStringLiteral("Choose where to keep your notes."), 13,
+                                 QFont::Normal, PrefText::Tone::secondary, this);
     m_explanation->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_explanation);
     column->addSpacing(24);
@@ -88,9 +72,9 @@ FolderStepView::FolderStepView(const OnboardingServices& services, bool dark,
     column->addLayout(folderRow);
     column->addSpacing(10);
 
-    m_footnote = new QLabel(
-        QStringLiteral("Stored as plain markdown files.\nChange anytime in Preferences."), this);
-    m_footnote->setFont(PreferencesStyle::font(nullptr, 11));
+    m_footnote = new PrefText(
+        QStringLiteral("Stored as plain markdown files.\nChange anytime in Preferences."), 11,
+        QFont::Normal, PrefText::Tone::secondary, this);
     m_footnote->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_footnote);
     column->addSpacing(24);
@@ -118,11 +102,10 @@ void FolderStepView::setDark(bool dark) {
 }
 
 void FolderStepView::applyColors() {
-    setTextColor(m_heading, OnboardingLook::primary(m_dark));
-    setTextColor(m_explanation, OnboardingLook::secondary(m_dark));
-    QColor footnote = OnboardingLook::secondary(m_dark);
-    footnote.setAlphaF(footnote.alphaF() * 0.7f);
-    setTextColor(m_footnote, footnote);
+    m_heading->setColor(OnboardingLook::primary(m_dark));
+    m_explanation->setColor(OnboardingLook::secondary(m_dark));
+    const QColor secondary = OnboardingLook::secondary(m_dark);
+    m_footnote->setColor(PreferencesStyle::withAlpha(secondary, secondary.alphaF() * 0.7));
     m_folder->setDark(m_dark);
 }
 

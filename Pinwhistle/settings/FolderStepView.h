@@ -8,7 +8,7 @@
 
 class FolderButton;
 class ProminentButton;
-class QLabel;
+class PrefText;
 
 // The onboarding's last step: the folder the notes will be kept in, another one picked with
 // the desktop's folder chooser and written straight into "vaultPath", and "Let's Go".
@@ -40,9 +40,9 @@ private:
     OnboardingServices m_services;
     bool m_dark;
     std::function<void()> m_onContinue;
-    QLabel* m_heading = nullptr;
-    QLabel* m_explanation = nullptr;
-    QLabel* m_footnote = nullptr;
+    PrefText* m_heading = nullptr;
+    PrefText* m_explanation = nullptr;
+    PrefText* m_footnote = nullptr;
     FolderButton* m_folder = nullptr;
     ProminentButton* m_letsGo = nullptr;
 };

@@ -236,6 +236,21 @@ void FolderButton::paintEvent(QPaintEvent*) {
         paintFocus(p, plate, 8);
 }
 
+// ---- StepIconView
+
+StepIconView::StepIconView(std::function<void(QPainter&, const QRectF&)> paint, QWidget* parent)
+    : QWidget(parent)
+    , m_paint(std::move(paint)) {
+    setFixedSize(96, 76);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void StepIconView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (m_paint)
+        m_paint(p, QRectF(rect()));
+}
+
 // ---- GrantedBadge
 
 GrantedBadge::GrantedBadge(QWidget* parent)

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+
 // The onboarding steps' controls, drawn in the window's own look: colours follow the
 // appearance the steps are given (the window's backdrop is light or dark with it).
 namespace OnboardingLook {
@@ -76,6 +78,19 @@ private:
     QRectF pathRect() const;
     QString m_path;
     bool m_dark = false;
+};
+
+// The room of a step's 76-point icon; the step says how to paint it.
+class StepIconView final : public QWidget {
+public:
+    explicit StepIconView(std::function<void(QPainter&, const QRectF&)> paint,
+                          QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::function<void(QPainter&, const QRectF&)> m_paint;
 };
 
 // "Permission granted!" with a check mark, in green on a capsule.

@@ -23,11 +23,6 @@
 
 namespace {
 
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 // The app's icon, drawn from its SVG at the device's resolution.
 class AppIconView final : public QWidget {
 public:
@@ -407,7 +402,8 @@ void OnboardingView::paintEvent(QPaintEvent*) {
     const double top = height() - 14 - 6;
     for (int i = 0; i < 3; ++i) {
         const bool current = i == std::min(m_step, 2);
-        p.setBrush(current ? primary : withAlpha(primary, primary.alphaF() * 0.25));
+        p.setBrush(current ? primary
+                           : PreferencesStyle::withAlpha(primary, primary.alphaF() * 0.25));
         p.drawEllipse(QRectF(left + i * 12, top, 6, 6));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QLabel>
 #include <QPushButton>
 #include <QVariant>
@@ -27,6 +28,12 @@ QColor accent(const QWidget* widget, double alpha = 1.0);
 inline const QColor systemGreen{0x34, 0xC7, 0x59};
 inline const QColor systemOrange{0xFF, 0x95, 0x00};
 inline const QColor systemYellow{0xFF, 0xCC, 0x00};
+
+// The colour at `alpha` opacity.
+inline QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(float(alpha));
+    return color;
+}
 
 // The widget's font at a pixel size and weight.
 QFont font(const QWidget* widget, int pixelSize, QFont::Weight weight = QFont::Normal);

@@ -69,6 +69,14 @@ protected:
         return qobject_cast<Step*>(view->currentStepView());
     }
 
+    // Shows the onboarding and clicks on to the Accessibility step.
+    AccessibilityStepView* showAccessibilityStep(OnboardingWindow& onboarding) {
+        onboarding.show();
+        OnboardingView* view = viewOf(onboarding);
+        step<WelcomeStepView>(view)->clickButton()->click();
+        return step<AccessibilityStepView>(view);
+    }
+
     ScopedSettingsFile m_settings;
     TestEnvironment::ExpectedWarning m_offscreen{QStringLiteral("This plugin does not support")};
     DesktopSettings m_desktop;
@@ -263,10 +271,7 @@ TEST_F(OnboardingTest, TheDarkAppearanceUsesTheDarkStops) {
 TEST_F(OnboardingTest, AlreadyTrustedTheStepOpensGrantedWithoutTouchingAnyWindow) {
     m_trusted = true;
     OnboardingWindow onboarding(services());
-    onboarding.show();
-    OnboardingView* view = viewOf(onboarding);
-    step<WelcomeStepView>(view)->clickButton()->click();
-    auto* accessibility = step<AccessibilityStepView>(view);
+    auto* accessibility = showAccessibilityStep(onboarding);
     ASSERT_NE(accessibility, nullptr);
     EXPECT_TRUE(accessibility->accessibilityGranted());
     EXPECT_TRUE(accessibility->badge()->isVisible());
@@ -280,11 +285,9 @@ TEST_F(OnboardingTest, AlreadyTrustedTheStepOpensGrantedWithoutTouchingAnyWindow
 TEST_F(OnboardingTest, GrantingInTheSettingsFlipsTheLookWithinASecondAndRaisesTheWindow) {
     m_trusted = false;
     OnboardingWindow onboarding(services());
-    onboarding.show();
+    auto* accessibility = showAccessibilityStep(onboarding);
     QWidget* window = onboarding.window();
     OnboardingView* view = viewOf(onboarding);
-    step<WelcomeStepView>(view)->clickButton()->click();
-    auto* accessibility = step<AccessibilityStepView>(view);
     ASSERT_FALSE(accessibility->accessibilityGranted());
     EXPECT_TRUE(accessibility->openSettingsButton()->isVisible());
     EXPECT_TRUE(accessibility->skipButton()->isVisible());
@@ -322,10 +325,8 @@ TEST_F(OnboardingTest, GrantingInTheSettingsFlipsTheLookWithinASecondAndRaisesTh
 TEST_F(OnboardingTest, RevokedTrustTurnsTheLookBackWithoutRaisingAnything) {
     m_trusted = true;
     OnboardingWindow onboarding(services());
-    onboarding.show();
+    auto* accessibility = showAccessibilityStep(onboarding);
     OnboardingView* view = viewOf(onboarding);
-    step<WelcomeStepView>(view)->clickButton()->click();
-    auto* accessibility = step<AccessibilityStepView>(view);
     m_trusted = false;
     m_clock.advance(1s);
     EXPECT_FALSE(accessibility->accessibilityGranted());
@@ -338,11 +339,10 @@ TEST_F(OnboardingTest, RevokedTrustTurnsTheLookBackWithoutRaisingAnything) {
 TEST_F(OnboardingTest, SkippingAfterGoingToTheSettingsLeavesTheWindowLowered) {
     m_trusted = false;
     OnboardingWindow onboarding(services());
-    onboarding.show();
+    auto* accessibility = showAccessibilityStep(onboarding);
     OnboardingView* view = viewOf(onboarding);
-    step<WelcomeStepView>(view)->clickButton()->click();
-    step<AccessibilityStepView>(view)->openSettingsButton()->click();
-    step<AccessibilityStepView>(view)->skipButton()->click();
+    accessibility->openSettingsButton()->click();
+    accessibility->skipButton()->click();
     EXPECT_EQ(view->step(), 2);
     EXPECT_EQ(RaisedWindows::level(onboarding.window()), RaisedWindows::normalLevel);
 }
