@@ -1,22 +1,22 @@
 #include "platform/x11/X11Screens.h"
 
+#include "platform/x11/XcbReply.h"
+
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 
 namespace {
 
+using Xcb::atomOf;
+using Xcb::internAtom;
+using Xcb::Reply;
+
 struct Disconnect {
     void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
 };
-struct FreeReply {
-    void operator()(void* p) const { std::free(p); }
-};
-template<class T> using Reply = std::unique_ptr<T, FreeReply>;
 
 xcb_screen_t* screenOfNumber(xcb_connection_t* c, int number) {
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
@@ -25,15 +25,6 @@ xcb_screen_t* screenOfNumber(xcb_connection_t* c, int number) {
             return it.data;
     }
     return nullptr;
-}
-
-xcb_intern_atom_cookie_t internAtom(xcb_connection_t* c, const char* name) {
-    return xcb_intern_atom(c, 1, uint16_t(std::strlen(name)), name);
-}
-
-xcb_atom_t atomOf(xcb_connection_t* c, xcb_intern_atom_cookie_t cookie) {
-    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 Reply<xcb_get_property_reply_t> cardinals(xcb_connection_t* c, xcb_window_t root, xcb_atom_t atom,
