@@ -14,12 +14,13 @@ function(pw_add_library)
   target_link_libraries(${A_NAME} PUBLIC ${A_LIBS})
 endfunction()
 
-# pw_add_test(NAME <target> [SOURCES ...] LIBS ... [GUI] [LABELS ...])
+# pw_add_test(NAME <target> [SOURCES ...] LIBS ... [GUI | X11] [LABELS ...])
 # One test binary per folder of tests/; without SOURCES every .cpp of the folder is compiled.
-# GUI links the QApplication test main (offscreen unless PW_TEST_DISPLAY is set).
+# GUI links the QApplication test main (offscreen unless PW_TEST_DISPLAY is set); X11 the one
+# that gives every test process an X server and a window manager of its own (xcb platform).
 # Test data sits in the folder's data/ (PW_TEST_DATA_DIR); outputs go to PW_BUILD_DIR.
 function(pw_add_test)
-  cmake_parse_arguments(A "GUI" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "GUI;X11" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -27,7 +28,9 @@ function(pw_add_test)
     return()
   endif()
   add_executable(${A_NAME} ${A_SOURCES})
-  if(A_GUI)
+  if(A_X11)
+    target_link_libraries(${A_NAME} PRIVATE pw_testmain_x11 ${A_LIBS})
+  elseif(A_GUI)
     target_link_libraries(${A_NAME} PRIVATE pw_testmain_gui ${A_LIBS})
   else()
     target_link_libraries(${A_NAME} PRIVATE pw_testmain ${A_LIBS})

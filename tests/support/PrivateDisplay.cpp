@@ -1,27 +1,40 @@
 #include "support/PrivateDisplay.h"
 
+#include "support/X11Probe.h"
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 using namespace std::chrono_literals;
 
+PrivateDisplay* currentDisplay = nullptr;
+
 // Polls a condition outside this process (a server coming up) with a bound.
-bool pollUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    QElapsedTimer timer;
-    timer.start();
+bool pollUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
+    QDeadlineTimer deadline(timeout);
     while (!condition()) {
-        if (timer.elapsed() > timeout.count())
-            return false;
-        QThread::msleep(20);
+        if (deadline.hasExpired())
+            return condition();
+        QThread::msleep(5);
     }
     return true;
 }
@@ -36,59 +49,110 @@ void stopProcess(QProcess& process) {
     }
 }
 
+// Starts `program` with `environment`, its standard output on `outputFd` (/dev/null when -1)
+// and its chatter on standard error dropped (Xvfb reports every display number it finds taken).
+// The child dies with the test process, so that a crashed test leaves no server behind.
+pid_t spawn(const QString& program, const QStringList& arguments,
+            const QProcessEnvironment& environment, int outputFd = -1) {
+    const QByteArray path = QStandardPaths::findExecutable(program).toLocal8Bit();
+    if (path.isEmpty())
+        return 0;
+    std::vector<QByteArray> argStrings{path};
+    for (const QString& argument : arguments)
+        argStrings.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : argStrings)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<QByteArray> envStrings;
+    for (const QString& entry : environment.toStringList())
+        envStrings.push_back(entry.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& e : envStrings)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int output = outputFd >= 0 ? outputFd : null;
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::dup2(output, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(null);
+    return pid > 0 ? pid : 0;
+}
+
 } // namespace
 
-PrivateDisplay::PrivateDisplay(QSize screen) {
-    if (!m_dir.isValid())
-        return;
-    // Xvfb picks a free display number itself and writes it to standard output.
-    m_server.start(QStringLiteral("Xvfb"),
-                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                    QStringLiteral("0"),
-                    QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!m_server.waitForStarted(5000))
-        return;
-    QByteArray number;
-    const bool announced = pollUntil(
-        [&] {
-            m_server.waitForReadyRead(50);
-            number += m_server.readAllStandardOutput();
-            return number.contains('\n') || m_server.state() == QProcess::NotRunning;
-        },
-        10s);
-    if (!announced || !number.contains('\n'))
-        return;
-    m_name = u':' + QString::fromLatin1(number.trimmed());
+PrivateDisplay* PrivateDisplay::current() {
+    return currentDisplay;
+}
 
-    // openbox with a configuration of ours: no key bindings to take a test's keys.
-    const QString config = QDir(m_dir.path()).filePath(QStringLiteral("rc.xml"));
-    QFile rc(config);
-    if (rc.open(QIODevice::WriteOnly)) {
-        rc.write("<?xml version=\"1.0\"?>\n<openbox_config "
-                 "xmlns=\"http://openbox.org/3.4/rc\"><focus><focusNew>yes</focusNew>"
-                 "</focus><keyboard></keyboard><mouse></mouse></openbox_config>\n");
-        rc.close();
+void PrivateDisplay::setCurrent(PrivateDisplay* display) {
+    currentDisplay = display;
+}
+
+PrivateDisplay::PrivateDisplay(QSize screen, WindowManagerConfig config) {
+    if (!m_dir.isValid()) {
+        m_error = QStringLiteral("no temporary folder");
+        return;
     }
-    QProcessEnvironment env = environment();
-    env.insert(QStringLiteral("HOME"), m_dir.path());
-    m_windowManager.setProcessEnvironment(env);
-    m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--config-file"), config,
-                                                      QStringLiteral("--sm-disable")});
-    const bool managed = pollUntil(
-        [&] {
-            return run(QStringLiteral("xprop"),
-                       {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, 2s)
-                .out.contains("window id");
-        },
-        10s);
-    if (!managed)
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        m_error = QStringLiteral("no pipe for Xvfb");
+        return;
+    }
+    // -displayfd: the server picks a free display number and writes it once it accepts clients.
+    // -noreset: the short connections of X11Probe must not make it reset (and refuse clients
+    // meanwhile) each time the last one closes.
+    m_server = spawn(
+        QStringLiteral("Xvfb"),
+        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+         QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+         QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")},
+        QProcessEnvironment::systemEnvironment(), pipeFds[1]);
+    ::close(pipeFds[1]);
+    if (!m_server) {
+        ::close(pipeFds[0]);
+        m_error = QStringLiteral("Xvfb did not start");
+        return;
+    }
+    QByteArray number;
+    QDeadlineTimer deadline(10000);
+    while (!number.contains('\n') && !deadline.hasExpired()) {
+        pollfd fd{pipeFds[0], POLLIN, 0};
+        if (::poll(&fd, 1, int(std::max<qint64>(1, deadline.remainingTime()))) <= 0)
+            continue;
+        char buffer[32];
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        number.append(buffer, n);
+    }
+    ::close(pipeFds[0]);
+    if (!number.contains('\n')) {
+        m_error = QStringLiteral("Xvfb gave no display number");
+        stop(m_server);
+        return;
+    }
+    m_name = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    if (!startWindowManager(config)) {
         m_name.clear();
+        stop(m_server);
+    }
 }
 
 PrivateDisplay::~PrivateDisplay() {
-    stopProcess(m_windowManager);
-    stopProcess(m_server);
+    stop(m_compositor);
+    stop(m_windowManager);
+    stop(m_server);
+    if (currentDisplay == this)
+        currentDisplay = nullptr;
 }
 
 QProcessEnvironment PrivateDisplay::environment(QProcessEnvironment base) const {
@@ -137,6 +201,77 @@ bool PrivateDisplay::screenshot(const QString& pngPath) const {
     return run(QStringLiteral("import"),
                {QStringLiteral("-window"), QStringLiteral("root"), pngPath}, 10s)
                .exitCode == 0;
+}
+
+bool PrivateDisplay::start(pid_t& pid, const QString& program, const QStringList& arguments,
+                           const QProcessEnvironment& environment) {
+    if (m_name.isEmpty())
+        return false;
+    stop(pid);
+    pid = spawn(program, arguments, environment);
+    if (!pid)
+        m_error = program + QStringLiteral(" did not start");
+    return pid != 0;
+}
+
+void PrivateDisplay::stop(pid_t& pid) {
+    if (!pid)
+        return;
+    ::kill(pid, SIGTERM);
+    const bool ended = pollUntil([pid] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, 5s);
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    pid = 0;
+}
+
+bool PrivateDisplay::startWindowManager(WindowManagerConfig config) {
+    QStringList arguments{QStringLiteral("--sm-disable")};
+    if (config == WindowManagerConfig::tests)
+        arguments << QStringLiteral("--config-file")
+                  << QStringLiteral(PW_TEST_SUPPORT_DIR "/openbox-rc.xml");
+    // openbox keeps its cache and session files in a home of its own.
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("HOME"), m_dir.path());
+    if (!start(m_windowManager, QStringLiteral("openbox"), arguments, env))
+        return false;
+    // openbox announces itself before it handles windows, and drops what is mapped meanwhile:
+    // a test starts once a window of the probe's own has been taken into a frame.
+    if (!pollUntil([this] { return hasWindowManager(); }) ||
+        !X11Probe(m_name).windowManagerTakesWindows(10000)) {
+        m_error = QStringLiteral("openbox did not take the display");
+        return false;
+    }
+    return true;
+}
+
+void PrivateDisplay::stopWindowManager() {
+    stop(m_windowManager);
+    pollUntil([this] { return !hasWindowManager(); });
+}
+
+bool PrivateDisplay::hasWindowManager() const {
+    return X11Probe(m_name).hasWindowManager();
+}
+
+bool PrivateDisplay::startCompositor() {
+    if (!start(m_compositor, QStringLiteral("xcompmgr"), {}, environment()))
+        return false;
+    if (!pollUntil([this] { return hasCompositor(); })) {
+        m_error = QStringLiteral("xcompmgr took no compositor selection");
+        return false;
+    }
+    return true;
+}
+
+void PrivateDisplay::stopCompositor() {
+    stop(m_compositor);
+    pollUntil([this] { return !hasCompositor(); });
+}
+
+bool PrivateDisplay::hasCompositor() const {
+    return X11Probe(m_name).hasSelectionOwner(QStringLiteral("_NET_WM_CM_S0"));
 }
 
 PrivateAudio::PrivateAudio() {

@@ -58,12 +58,44 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
 
 } // namespace
 
+// Points every per-user location at a folder of this process, before Qt reads any of them.
+void isolateHome(const QString& root) {
+    const QDir dir(root);
+    const struct {
+        const char* var;
+        const char* sub;
+    } folders[] = {
+        {"HOME", "home"},
+        {"XDG_CONFIG_HOME", "home/.config"},
+        {"XDG_DATA_HOME", "home/.local/share"},
+        {"XDG_CACHE_HOME", "home/.cache"},
+        {"XDG_STATE_HOME", "home/.local/state"},
+        {"XDG_RUNTIME_DIR", "runtime"},
+    };
+    for (const auto& f : folders) {
+        const QString path = dir.filePath(QString::fromLatin1(f.sub));
+        QDir().mkpath(path);
+        qputenv(f.var, QFile::encodeName(path));
+    }
+    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QDir().mkpath(dir.filePath(QStringLiteral("home/Documents")));
+    qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(dir.filePath(QStringLiteral("home/Documents"))));
+}
+
 QString homePath() {
     return qEnvironmentVariable("HOME");
 }
 
 void installMessageHandler() {
     previousHandler = qInstallMessageHandler(handler);
+    // The offscreen platform cannot raise windows, and says so each time a tool window shows.
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen")) {
+        QMutexLocker lock(&expectationsMutex);
+        expectations().push_back(Expectation{
+            QRegularExpression(QStringLiteral("^This plugin does not support raise\\(\\)$")), 0,
+            true});
+    }
 }
 
 ExpectedWarning::ExpectedWarning(const QString& pattern) {

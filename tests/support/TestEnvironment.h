@@ -16,6 +16,8 @@ namespace TestEnvironment {
 // HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR and the Documents
 // folder all live below it, so no test touches the user's notes or settings.
 QString homePath();
+// Sets that home up below `root`: run by the test mains before any Qt object exists.
+void isolateHome(const QString& root);
 
 // Installs the handler that fails the running test on an unexpected Qt warning.
 void installMessageHandler();

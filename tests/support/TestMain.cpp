@@ -3,10 +3,16 @@
 #include "store/AppResources.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QTemporaryDir>
 #ifdef PW_TEST_GUI
 #include <QApplication>
+#endif
+#ifdef PW_TEST_X11
+#include "support/PrivateDisplay.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #endif
 
 #include <gmock/gmock.h>
@@ -15,32 +21,17 @@
 #include <clocale>
 #include <cstdlib>
 
+#ifdef PW_TEST_X11
 namespace {
-// Points every per-user location at a folder of this process, before Qt reads any of them.
-void isolateHome(const QString& root) {
-    const QDir dir(root);
-    const struct {
-        const char* var;
-        const char* sub;
-    } folders[] = {
-        {"HOME", "home"},
-        {"XDG_CONFIG_HOME", "home/.config"},
-        {"XDG_DATA_HOME", "home/.local/share"},
-        {"XDG_CACHE_HOME", "home/.cache"},
-        {"XDG_STATE_HOME", "home/.local/state"},
-        {"XDG_RUNTIME_DIR", "runtime"},
-    };
-    for (const auto& f : folders) {
-        const QString path = dir.filePath(QString::fromLatin1(f.sub));
-        QDir().mkpath(path);
-        qputenv(f.var, QFile::encodeName(path));
+bool listsTests(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
+            return true;
     }
-    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QDir().mkpath(dir.filePath(QStringLiteral("home/Documents")));
-    qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(dir.filePath(QStringLiteral("home/Documents"))));
+    return false;
 }
 } // namespace
+#endif
 
 int main(int argc, char** argv) {
     QTemporaryDir root;
@@ -48,9 +39,28 @@ int main(int argc, char** argv) {
         return 2;
     // A child started by a test to stand for a second process shares its parent's home.
     if (qEnvironmentVariableIsEmpty("PW_TEST_KEEP_HOME"))
-        isolateHome(root.path());
+        TestEnvironment::isolateHome(root.path());
+#ifdef PW_TEST_X11
+    // Every test process (ctest runs each test on its own) gets an X server and a window manager
+    // of its own, up before the application connects; listing the tests needs none.
+    std::unique_ptr<PrivateDisplay> display;
+    if (listsTests(argc, argv)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else {
+        display = std::make_unique<PrivateDisplay>(QSize(1280, 800));
+        if (!display->isValid()) {
+            std::fprintf(stderr, "no private X display: %s\n", qPrintable(display->error()));
+            return 2;
+        }
+        PrivateDisplay::setCurrent(display.get());
+        qputenv("DISPLAY", display->name().toLocal8Bit());
+        qunsetenv("WAYLAND_DISPLAY");
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+#else
     if (qEnvironmentVariableIsEmpty("PW_TEST_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
 
 #ifdef PW_TEST_GUI
     QApplication app(argc, argv);
