@@ -4,6 +4,9 @@
 
 #include "platform/gui/WindowUnderlay.h"
 
+#include <QImage>
+#include <QPainter>
+
 namespace {
 
 class WindowUnderlayTest : public X11Test {
@@ -130,6 +133,57 @@ TEST_F(WindowUnderlayTest, AttachedBeforeItsOwnerIsShownItWaitsForIt) {
     EXPECT_FALSE(halo->isVisible());
     owner->show();
     ASSERT_TRUE(following(QRect(200, 150, 280, 200)));
+}
+
+} // namespace
+
+namespace {
+
+class Tint : public QWidget {
+public:
+    explicit Tint(QColor color)
+        : m_color(color) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect(), m_color);
+    }
+
+private:
+    QColor m_color;
+};
+
+TEST_F(WindowUnderlayTest, UnderACompositorItShowsAroundItsOwnerAndNeverOverIt) {
+    ASSERT_TRUE(display().startCompositor()) << display().error().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return services->hasCompositor(); }));
+    Tint glow(QColor(255, 0, 0, 160));
+    halo = &glow;
+    WindowUnderlay underlay(halo, *services);
+    owner->show();
+    ASSERT_TRUE(managed(owner));
+    underlay.attach(owner, 56);
+    ASSERT_TRUE(following(QRect(200, 150, 280, 200)));
+
+    const QString shot = QStringLiteral(PW_BUILD_DIR "/x11-underlay-compositor.png");
+    QImage image;
+    ASSERT_TRUE(waitUntil([&] {
+        if (!display().screenshot(shot) || !image.load(shot))
+            return false;
+        const QColor inside = image.pixelColor(340, 250);
+        const QColor around = image.pixelColor(170, 250);
+        return inside == QColor(0xff, 0xf3, 0xa8) && around.red() > 150 && around.green() < 100 &&
+               around.blue() < 100;
+    })) << image.pixelColor(340, 250).name().toStdString()
+        << " " << image.pixelColor(170, 250).name().toStdString();
+    // The desktop shines through the translucent halo, and shows unchanged beyond it.
+    const QColor around = image.pixelColor(170, 250);
+    const QColor desktop = image.pixelColor(130, 250);
+    EXPECT_LT(around.red(), 250);
+    EXPECT_GT(around.green(), 0);
+    EXPECT_EQ(desktop.red(), desktop.green());
+    EXPECT_EQ(desktop.green(), desktop.blue());
 }
 
 } // namespace
