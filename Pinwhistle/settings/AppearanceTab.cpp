@@ -63,7 +63,7 @@ protected:
             p.setPen(QPen(PreferencesStyle::accent(this), 2.5));
             const double ring = (m_diameter + 4) / 2.0 - 1.25;
             p.drawEllipse(centre, ring, ring);
-        } else if (hasFocus()) {
+        } else if (PreferencesStyle::showsFocusRing(this)) {
             p.setPen(QPen(PreferencesStyle::accent(this, 0.5), 1.5));
             const double ring = (m_diameter + 4) / 2.0 - 0.75;
             p.drawEllipse(centre, ring, ring);

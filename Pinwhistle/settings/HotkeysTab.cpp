@@ -95,7 +95,7 @@ protected:
         p.setFont(font());
         p.drawText(QRect(2 + 11 + 4, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
                    text());
-        if (hasFocus()) {
+        if (PreferencesStyle::showsFocusRing(this)) {
             p.setPen(QPen(PreferencesStyle::accent(this, 0.5), 1));
             p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
         }
@@ -187,7 +187,7 @@ QSize HotkeyRowButton::sizeHint() const {
 }
 
 void HotkeyRowButton::paintEvent(QPaintEvent*) {
-    if (!hasFocus())
+    if (!PreferencesStyle::showsFocusRing(this))
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -43,6 +43,10 @@ QFont monospacedFont(int pixelSize, QFont::Weight weight) {
     return f;
 }
 
+bool showsFocusRing(const QWidget* widget) {
+    return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
 QString wholeNumber(double value) {
     if (!std::isfinite(value))
         return QStringLiteral("0");
@@ -238,7 +242,7 @@ void SwitchControl::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
     const double radius = track.height() / 2;
-    if (hasFocus()) {
+    if (PreferencesStyle::showsFocusRing(this)) {
         p.setPen(QPen(PreferencesStyle::accent(this, 0.5), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(track.adjusted(-0.5, -0.5, 0.5, 0.5), radius + 0.5, radius + 0.5);
@@ -285,7 +289,7 @@ protected:
             p.setBrush(dark ? PreferencesStyle::primary(this, 0.28) : QColor(Qt::white));
             p.drawRoundedRect(r, 5, 5);
         }
-        if (hasFocus()) {
+        if (PreferencesStyle::showsFocusRing(this)) {
             p.setPen(QPen(PreferencesStyle::accent(this, 0.6), 1.5));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(r, 5, 5);

@@ -39,6 +39,10 @@ inline QColor withAlpha(QColor color, double alpha) {
 QFont font(const QWidget* widget, int pixelSize, QFont::Weight weight = QFont::Normal);
 QFont monospacedFont(int pixelSize, QFont::Weight weight = QFont::Normal);
 
+// Whether a control draws its focus ring: only while it has the focus through the keyboard,
+// as the window's first control has it without the user asking.
+bool showsFocusRing(const QWidget* widget);
+
 // A value label's number: the value with its fraction dropped, after the binary drift of a
 // decimal step is removed (0.57 × 100 shows 57, not 56).
 QString wholeNumber(double value);

@@ -1,5 +1,6 @@
 #include "settings/ShortcutRecorder.h"
 
+#include "platform/Clock.h"
 #include "platform/KeyCodes.h"
 #include "platform/gui/KeyEventCodes.h"
 #include "settings/HotkeyHelper.h"

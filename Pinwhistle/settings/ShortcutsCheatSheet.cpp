@@ -91,7 +91,8 @@ QWidget* sHint(const QString& hint) {
     italic.setItalic(true);
     label->setFont(italic);
     label->setTone(PrefText::Tone::secondary, 0.6);
-    layout->addStretch(1);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
     layout->addWidget(label);
     return row;
 }
@@ -117,9 +118,13 @@ ShortcutsCheatSheet::ShortcutsCheatSheet(QWidget* parent)
     auto* columns = new QWidget;
     auto* row = new QHBoxLayout(columns);
     row->setContentsMargins(20, 10, 20, 20);
-    row->setSpacing(16);
+    row->setSpacing(0);
+    // Centred in the sheet's least width, the columns 16 apart.
+    row->addStretch(1);
     row->addWidget(column(ShortcutCatalog::leftColumn()), 0, Qt::AlignTop);
+    row->addSpacing(16);
     row->addWidget(column(ShortcutCatalog::rightColumn()), 0, Qt::AlignTop);
+    row->addStretch(1);
     columns->setMinimumWidth(minimumSheetWidth);
     stack->addWidget(columns);
 }

@@ -32,14 +32,15 @@ private:
 };
 
 // A fixed light appearance for every test of this binary, so that no test reads the desktop;
-// and the offscreen platform's note that it cannot pass fixed window sizes on, which the
-// Preferences windows have.
+// and the offscreen platform's notes that it cannot pass fixed window sizes on (which the
+// Preferences windows have), raise windows or grab the keyboard (for a popup).
 class FixedAppearance : public ::testing::Environment {
 public:
     void SetUp() override {
         m_previous = DesktopSettings::install(&m_settings);
         m_sizeHints = std::make_unique<TestEnvironment::ExpectedWarning>(
-            QStringLiteral("propagateSizeHints"));
+            QStringLiteral("propagateSizeHints|This plugin does not support (raise\\(\\)|"
+                           "grabbing the keyboard)"));
     }
     void TearDown() override {
         m_sizeHints.reset();
