@@ -68,7 +68,8 @@ double paletteScale() {
 int alertWithMessageBox(QWidget* parent, const VaultAlert& alert) {
     QMessageBox box(parent);
     box.setWindowTitle(alert.title);
-    box.setText(alert.title);
+    box.setTextFormat(Qt::RichText);
+    box.setText(QStringLiteral("<b>") + alert.title.toHtmlEscaped() + QStringLiteral("</b>"));
     box.setInformativeText(alert.message);
     box.setIcon(alert.style == VaultAlert::Style::informational ? QMessageBox::Information
                                                                 : QMessageBox::Warning);

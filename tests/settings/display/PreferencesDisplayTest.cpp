@@ -15,7 +15,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -222,6 +224,45 @@ TEST_F(PreferencesDisplayTest, ChangeGoesThroughTheFolderDialogWithATypedPath) {
     EXPECT_TRUE(
         waitUntil([&] { return RaisedWindows::level(window) == RaisedWindows::raisedLevel; }, 2s));
     EXPECT_EQ(general->notesFolderRow()->subtitle(), chosen);
+}
+
+TEST_F(PreferencesDisplayTest, TheMoveQuestionKeepsItsButtonOrderAndEscapeCancels) {
+    QWidget* window = open();
+    for (const char* name : {"a.md", "b.md", "c.md"}) {
+        QFile note(vault + u'/' + QString::fromLatin1(name));
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    }
+    const QString chosen = home.filePath(QStringLiteral("Elsewhere"));
+    QDir().mkpath(chosen);
+    auto* general = static_cast<GeneralTab*>(controller->tabs()[0].controller);
+    VaultFolderDialogs dialogs = VaultFolderDialogs::standard();
+    dialogs.chooseFolder = [&](QWidget*, const QString&) { return std::optional<QString>(chosen); };
+    general->setDialogs(dialogs);
+    QStringList order;
+    QString defaultButton;
+    QTimer answering;
+    answering.setInterval(100);
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !order.isEmpty())
+            return;
+        pause(300ms);
+        QList<QAbstractButton*> buttons = box->buttons();
+        std::sort(buttons.begin(), buttons.end(), [box](QAbstractButton* a, QAbstractButton* b) {
+            return a->mapTo(box, QPoint()).x() < b->mapTo(box, QPoint()).x();
+        });
+        for (QAbstractButton* b : buttons)
+            order << b->text();
+        defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        screenshot(box, QStringLiteral("move-alert"));
+        xdotool({"key", "Escape"});
+    });
+    answering.start();
+    general->selectVaultPath();
+    EXPECT_EQ(order, QStringList({"Move Notes", "Just Switch", "Cancel"}));
+    EXPECT_EQ(defaultButton, "Move Notes");
+    EXPECT_EQ(AppSettings::vaultPath(), vault) << "Escape is Cancel";
+    EXPECT_EQ(RaisedWindows::level(window), RaisedWindows::raisedLevel);
 }
 
 TEST_F(PreferencesDisplayTest, EveryTabAndTheCheatSheetInBothAppearances) {
