@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QSlider>
 #include <QStyleOption>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -93,15 +94,67 @@ QColor PrefText::color() const {
     return PreferencesStyle::primary(this, m_alpha);
 }
 
-// Drawn by hand so that the tone follows the palette; the wrapping is QLabel's own.
+namespace {
+
+// The lines of a wrapped text at a width: word boundaries first, anywhere inside a word that
+// does not fit.
+QList<QTextLine> wrappedLines(QTextLayout& layout, int width) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QList<QTextLine> lines;
+    layout.beginLayout();
+    double y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, width));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        lines << line;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
+int PrefText::heightForWidth(int width) const {
+    if (!wordWrap())
+        return QLabel::heightForWidth(width);
+    const QMargins m = contentsMargins();
+    QTextLayout layout(text(), font());
+    const QList<QTextLine> lines = wrappedLines(layout, width - m.left() - m.right());
+    const double height =
+        lines.isEmpty() ? fontMetrics().height() : lines.last().y() + lines.last().height();
+    return int(std::ceil(height)) + m.top() + m.bottom();
+}
+
+QSize PrefText::minimumSizeHint() const {
+    if (!wordWrap())
+        return QLabel::minimumSizeHint();
+    // Any width will do: the text breaks wherever it must.
+    return {fontMetrics().averageCharWidth() * 4, fontMetrics().height()};
+}
+
+// Drawn by hand so that the tone follows the palette.
 void PrefText::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setPen(color());
     p.setFont(font());
-    int flags = int(alignment());
-    if (wordWrap())
-        flags |= Qt::TextWordWrap;
-    p.drawText(contentsRect(), flags, text());
+    const QRect area = contentsRect();
+    if (!wordWrap()) {
+        p.drawText(area, int(alignment()), text());
+        return;
+    }
+    QTextLayout layout(text(), font());
+    const QList<QTextLine> lines = wrappedLines(layout, area.width());
+    for (const QTextLine& line : lines) {
+        double x = area.left();
+        if (alignment() & Qt::AlignRight)
+            x = area.right() + 1 - line.naturalTextWidth();
+        else if (alignment() & Qt::AlignHCenter)
+            x = area.left() + (area.width() - line.naturalTextWidth()) / 2;
+        line.draw(&p, QPointF(x - line.x(), area.top()));
+    }
 }
 
 SectionLabel::SectionLabel(const QString& title, QWidget* parent)

@@ -49,7 +49,9 @@ QString wholeNumber(double value);
 
 } // namespace PreferencesStyle
 
-// A text drawn in a tone of the window text colour; it wraps like a QLabel when asked to.
+// A text drawn in a tone of the window text colour. Asked to wrap, it breaks at word
+// boundaries, and inside a word too long for a line (a folder path), never running past its
+// width.
 class PrefText : public QLabel {
     Q_OBJECT
 public:
@@ -60,6 +62,9 @@ public:
     void setTone(Tone tone, double alpha = 1.0);
     void setColor(const QColor& color); // a fixed colour instead of a tone
     QColor color() const;
+
+    int heightForWidth(int width) const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

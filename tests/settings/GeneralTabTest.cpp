@@ -211,6 +211,26 @@ TEST_F(GeneralTabTest, ThePreferencesLevelComesBackOnEveryPath) {
     EXPECT_EQ(script.levelsWhilePanelUp, QList<int>(5, RaisedWindows::normalLevel));
 }
 
+TEST_F(GeneralTabTest, ALongFolderPathWrapsInsideTheRow) {
+    const QString deep = QStringLiteral("/home/someone/") + QString(40, u'x') +
+                         QStringLiteral("/") + QString(60, u'y') + QStringLiteral("/Notes");
+    AppSettings::setValue(SettingsKey::vaultPath, deep);
+    GeneralTab tab;
+    tab.resize(560, tab.idealHeight());
+    tab.show();
+    QCoreApplication::sendPostedEvents();
+    tab.resize(560, tab.idealHeight());
+    QCoreApplication::sendPostedEvents();
+    PrefRow* row = tab.notesFolderRow();
+    EXPECT_LE(tab.minimumSizeHint().width(), 560);
+    QPushButton* change = findByText<QPushButton>(&tab, QStringLiteral("Change..."));
+    EXPECT_LE(change->mapTo(row, QPoint(change->width(), 0)).x(), row->width());
+    const PrefText* subtitle = row->subtitleLabel();
+    EXPECT_LE(subtitle->mapTo(row, QPoint(subtitle->width(), 0)).x(),
+              change->parentWidget()->mapTo(row, QPoint()).x());
+    EXPECT_GE(subtitle->height(), 2 * subtitle->fontMetrics().height()) << "broken inside the path";
+}
+
 TEST_F(GeneralTabTest, RevealShowsTheCurrentFolder) {
     struct Revealer : FileRevealer {
         QStringList* folders;
