@@ -79,13 +79,6 @@ NoteColor colorNamed(const QString& name) {
     return NoteColor::fromRawValue(name).value_or(NoteColor::yellow);
 }
 
-SwitchControl* settingSwitch(SettingsKey key) {
-    auto* control = new SwitchControl;
-    QObject::connect(control, &SwitchControl::clicked, control,
-                     [key](bool on) { AppSettings::setValue(key, on); });
-    return control;
-}
-
 } // namespace
 
 // ---- ColorSwatches ----
@@ -173,8 +166,8 @@ AppearanceTab::AppearanceTab(QWidget* parent)
           [](double v) { return PreferencesStyle::wholeNumber(v * 100) + QStringLiteral("%"); }))
     , m_width(new QLineEdit)
     , m_height(new QLineEdit)
-    , m_transparency(settingSwitch(SettingsKey::windowTransparency))
-    , m_sound(settingSwitch(SettingsKey::soundEnabled)) {
+    , m_transparency(SwitchControl::bound(SettingsKey::windowTransparency))
+    , m_sound(SwitchControl::bound(SettingsKey::soundEnabled)) {
     connect(m_accent, &ColorSwatches::chosen, this, [](NoteColor color) {
         AppSettings::setValue(SettingsKey::appAccentColor, color.rawValue());
         NotificationCenter::defaultCenter().post(NotificationName::AppAccentColorChanged);

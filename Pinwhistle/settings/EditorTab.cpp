@@ -42,13 +42,6 @@ ValueSlider* numberSlider(double minimum, double maximum, const QString& unit, S
     return slider;
 }
 
-SwitchControl* settingSwitch(SettingsKey key) {
-    auto* control = new SwitchControl;
-    QObject::connect(control, &SwitchControl::clicked, control,
-                     [key](bool on) { AppSettings::setValue(key, on); });
-    return control;
-}
-
 } // namespace
 
 EditorTab::EditorTab(QWidget* parent)
@@ -57,8 +50,8 @@ EditorTab::EditorTab(QWidget* parent)
     , m_code(fontPicker(NoteFont::codeAvailable(), SettingsKey::codeFont))
     , m_size(numberSlider(10, 18, QStringLiteral("pt"), SettingsKey::editorFontSize))
     , m_lineSpacing(numberSlider(0, 12, QStringLiteral("px"), SettingsKey::editorLineSpacing))
-    , m_focusOnHover(settingSwitch(SettingsKey::focusOnHover))
-    , m_formatToolbar(settingSwitch(SettingsKey::showFormatToolbar)) {
+    , m_focusOnHover(SwitchControl::bound(SettingsKey::focusOnHover))
+    , m_formatToolbar(SwitchControl::bound(SettingsKey::showFormatToolbar)) {
     PrefGroup* font = addSection(QStringLiteral("Font"));
     font->add(new PrefRow(QStringLiteral("Family"), std::nullopt, m_family));
     font->add(new GroupDivider);

@@ -32,13 +32,6 @@ QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-SwitchControl* settingSwitch(SettingsKey key) {
-    auto* control = new SwitchControl;
-    QObject::connect(control, &SwitchControl::clicked, control,
-                     [key](bool on) { AppSettings::setValue(key, on); });
-    return control;
-}
-
 // A choice bound to one setting: it stores every choice, and `changed` runs when the value
 // read before the choice differs from the one chosen.
 SegmentedChoice* settingChoice(const QList<SegmentedChoice::Option>& options, SettingsKey key,
@@ -124,11 +117,11 @@ GeneralTab::GeneralTab(UpdateSession* updates, VaultFolderDialogs dialogs, QWidg
     , m_paletteOpen(settingChoice({{text("Commands"), false}, {text("Minimal"), true}},
                                   SettingsKey::paletteOpensMinimal,
                                   [] { return QVariant(paletteOpensMinimal()); }))
-    , m_snap(settingSwitch(SettingsKey::snapEnabled))
+    , m_snap(SwitchControl::bound(SettingsKey::snapEnabled))
     , m_snapStrength(new ValueSlider(
           5, 25, 1,
           [](double v) { return PreferencesStyle::wholeNumber(v) + QStringLiteral("px"); }))
-    , m_groupDrag(settingSwitch(SettingsKey::inverseGroupDrag)) {
+    , m_groupDrag(SwitchControl::bound(SettingsKey::inverseGroupDrag)) {
     QList<SegmentedChoice::Option> sizes;
     for (double step : PaletteScale::steps)
         sizes << SegmentedChoice::Option{step > 1 ? text("Large") : text("Small"), step};

@@ -1,5 +1,7 @@
 #include "settings/PreferencesView.h"
 
+#include "store/AppSettings.h"
+
 #include <QButtonGroup>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -284,6 +286,13 @@ SwitchControl::SwitchControl(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+}
+
+SwitchControl* SwitchControl::bound(SettingsKey key) {
+    auto* control = new SwitchControl;
+    QObject::connect(control, &SwitchControl::clicked, control,
+                     [key](bool on) { AppSettings::setValue(key, on); });
+    return control;
 }
 
 QSize SwitchControl::sizeHint() const {

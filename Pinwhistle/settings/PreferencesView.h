@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/SettingsKey.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QLabel>
@@ -153,6 +155,8 @@ class SwitchControl : public QAbstractButton {
     Q_OBJECT
 public:
     explicit SwitchControl(QWidget* parent = nullptr);
+    // A switch that stores every click in one Boolean setting.
+    static SwitchControl* bound(SettingsKey key);
     QSize sizeHint() const override;
 
 protected:
