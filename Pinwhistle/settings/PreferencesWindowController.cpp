@@ -67,7 +67,11 @@ PreferencesWindowController::PreferencesWindowController(std::vector<Tab> tabs, 
     build();
 }
 
-PreferencesWindowController::~PreferencesWindowController() = default;
+// The window goes first, while the state its event filters read still exists.
+PreferencesWindowController::~PreferencesWindowController() {
+    m_frameTimer.reset();
+    m_window.reset();
+}
 
 QWidget* PreferencesWindowController::window() const {
     return m_window.get();
