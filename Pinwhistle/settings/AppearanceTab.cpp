@@ -1,11 +1,11 @@
 #include "settings/AppearanceTab.h"
 
+#include "noteview/NoteSizeString.h"
 #include "platform/NotificationCenter.h"
 #include "store/AppSettings.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPainter>
 
 #include <charconv>
@@ -15,20 +15,6 @@ namespace {
 
 QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
-}
-
-// A stored note size: two numbers joined by "x".
-std::optional<QSizeF> parseNoteSize(const QString& stored) {
-    const QStringList pieces = stored.split(u'x', Qt::SkipEmptyParts);
-    if (pieces.size() != 2)
-        return std::nullopt;
-    bool okW = false;
-    bool okH = false;
-    const double w = QLocale::c().toDouble(pieces[0], &okW);
-    const double h = QLocale::c().toDouble(pieces[1], &okH);
-    if (!okW || !okH)
-        return std::nullopt;
-    return QSizeF(w, h);
 }
 
 class Swatch : public QAbstractButton {
@@ -110,7 +96,7 @@ void ColorSwatches::setSelected(NoteColor color) {
 // ---- AppearanceTab ----
 
 QSize AppearanceTab::storedSizeAsWholeNumbers() {
-    const std::optional<QSizeF> size = parseNoteSize(AppSettings::defaultNoteSize());
+    const std::optional<QSizeF> size = noteSizeFromString(AppSettings::defaultNoteSize());
     const auto whole = [](double v) { return std::isfinite(v) && std::fabs(v) < 2147483647.0; };
     if (!size || !whole(size->width()) || !whole(size->height()))
         return {280, 200};
