@@ -126,11 +126,6 @@ protected:
     }
 };
 
-QColor withAlpha(QColor c, double alpha) {
-    c.setAlphaF(float(alpha));
-    return c;
-}
-
 QLabel* symbolLabel(const QString& symbol, int size, const QColor& tint) {
     auto* label = new QLabel;
     label->setPixmap(SymbolIcon::pixmap(symbol, size, tint, label->devicePixelRatioF()));
@@ -437,8 +432,8 @@ void HotkeysTab::buildStatusRow() {
     layout->setContentsMargins(12, 10, 12, 10);
     if (m_accessibilityTrusted) {
         layout->setSpacing(8);
-        row->fill = withAlpha(PreferencesStyle::systemGreen, 0.10);
-        row->border = withAlpha(PreferencesStyle::systemGreen, 0.22);
+        row->fill = PreferencesStyle::withAlpha(PreferencesStyle::systemGreen, 0.10);
+        row->border = PreferencesStyle::withAlpha(PreferencesStyle::systemGreen, 0.22);
         layout->addWidget(
             symbolLabel(text("checkmark.circle.fill"), 13, PreferencesStyle::systemGreen));
         layout->addWidget(new PrefText(text("Global shortcuts enabled"), 12, QFont::Normal,
@@ -446,8 +441,8 @@ void HotkeysTab::buildStatusRow() {
         layout->addStretch(1);
     } else {
         layout->setSpacing(10);
-        row->fill = withAlpha(PreferencesStyle::systemYellow, 0.14);
-        row->border = withAlpha(PreferencesStyle::systemYellow, 0.38);
+        row->fill = PreferencesStyle::withAlpha(PreferencesStyle::systemYellow, 0.14);
+        row->border = PreferencesStyle::withAlpha(PreferencesStyle::systemYellow, 0.38);
         layout->addWidget(
             symbolLabel(text("exclamationmark.triangle.fill"), 15, PreferencesStyle::systemOrange));
         auto* texts = new QWidget;

@@ -1,5 +1,5 @@
 // The Preferences window and the cheat sheet on a real X server with a window manager, driven
-// with xdotool and read back with xwininfo and xprop. Run under a display of its own
+// with xdotool and read back with xwininfo and xprop. Each test runs on a display of its own
 // (scripts/with-display), since it moves the pointer and types.
 #include "platform/gui/DesktopSettings.h"
 #include "platform/gui/RaisedWindows.h"
@@ -10,7 +10,8 @@
 #include "store/AppSettings.h"
 #include "support/TestEnvironment.h"
 
-#include "../SettingsTestSupport.h"
+#include "SettingsTestSupport.h"
+#include "display/DisplaySupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,22 +34,11 @@ using TestEnvironment::waitUntil;
 using namespace std::chrono_literals;
 
 QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return QString::fromUtf8(DisplaySupport::run(program, arguments).out);
 }
 
 void xdotool(const QStringList& arguments) {
-    run(QStringLiteral("xdotool"), arguments);
-}
-
-// Lets the server's answers reach the app.
-void pause(std::chrono::milliseconds time) {
-    QElapsedTimer clock;
-    clock.start();
-    waitUntil([&] { return clock.elapsed() >= time.count(); }, time + 1s);
+    DisplaySupport::run(QStringLiteral("xdotool"), arguments);
 }
 
 struct ClientGeometry {
@@ -76,10 +66,6 @@ ClientGeometry clientGeometry(WId window) {
     return g;
 }
 
-QString property(WId window, const QString& name) {
-    return run(QStringLiteral("xprop"), {"-id", QString::number(window), name});
-}
-
 void click(QWidget* widget) {
     const QPoint centre = widget->mapToGlobal(widget->rect().center());
     xdotool({"mousemove", "--sync", QString::number(centre.x()), QString::number(centre.y())});
@@ -87,12 +73,14 @@ void click(QWidget* widget) {
 }
 
 QString screenshotPath(const QString& name) {
-    return QDir(QStringLiteral(PW_BUILD_DIR))
-        .filePath(QStringLiteral("settings-") + name + QStringLiteral(".png"));
+    const QDir screens(QStringLiteral(PW_BUILD_DIR "/screens"));
+    QDir().mkpath(screens.path());
+    return screens.filePath(QStringLiteral("preferences-") + name + QStringLiteral(".png"));
 }
 
+// The window alone, as the server shows it.
 void screenshot(QWidget* window, const QString& name) {
-    pause(150ms);
+    DisplaySupport::settle(150ms);
     run(QStringLiteral("import"),
         {"-window", QString::number(window->winId()), screenshotPath(name)});
 }
@@ -122,8 +110,8 @@ protected:
         window->show();
         window->raise();
         window->activateWindow();
-        EXPECT_TRUE(waitUntil([&] { return clientGeometry(window->winId()).viewable; }, 5s));
-        pause(300ms);
+        EXPECT_TRUE(DisplaySupport::waitUntilMapped(window));
+        DisplaySupport::settle(300ms);
         return window;
     }
     QAction* tabItem(int index) const { return controller->toolbar()->actions().at(index + 1); }
@@ -132,7 +120,7 @@ protected:
         EXPECT_TRUE(waitUntil(
             [&] { return controller->selectedIndex() == index && !controller->isSwitching(); },
             3s));
-        pause(250ms);
+        DisplaySupport::settle(250ms);
     }
 
     ScopedSettingsFile file;
@@ -147,14 +135,15 @@ TEST_F(PreferencesDisplayTest, TheWindowIsFixedRaisedAndShrinksWithItsTopKept) {
     QWidget* window = open();
     const ClientGeometry shown = clientGeometry(window->winId());
     EXPECT_EQ(shown.width, 560);
-    const QString hints = property(window->winId(), QStringLiteral("WM_NORMAL_HINTS"));
+    const QString hints = run(QStringLiteral("xprop"), {"-id", DisplaySupport::windowId(window),
+                                                        QStringLiteral("WM_NORMAL_HINTS")});
     const QString size = QStringLiteral("560 by %1").arg(shown.height);
     EXPECT_TRUE(hints.contains(QStringLiteral("minimum size: ") + size)) << hints.toStdString();
     EXPECT_TRUE(hints.contains(QStringLiteral("maximum size: ") + size)) << hints.toStdString();
-    EXPECT_TRUE(property(window->winId(), QStringLiteral("_NET_WM_STATE"))
+    EXPECT_TRUE(DisplaySupport::property(window, QStringLiteral("_NET_WM_STATE"))
                     .contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
-    EXPECT_EQ(property(window->winId(), QStringLiteral("WM_NAME")).trimmed(),
-              QStringLiteral("WM_NAME(STRING) = \"Settings\""));
+    EXPECT_EQ(DisplaySupport::property(window, QStringLiteral("WM_NAME")),
+              QStringLiteral("\"Settings\""));
 
     auto* general = static_cast<GeneralTab*>(controller->tabs()[0].controller);
     click(general->snapSwitch());
@@ -162,7 +151,7 @@ TEST_F(PreferencesDisplayTest, TheWindowIsFixedRaisedAndShrinksWithItsTopKept) {
         waitUntil([&] { return !AppSettings::boolDefaultingTrue(SettingsKey::snapEnabled); }, 3s));
     ASSERT_TRUE(
         waitUntil([&] { return clientGeometry(window->winId()).height < shown.height; }, 3s));
-    pause(400ms);
+    DisplaySupport::settle(400ms);
     const ClientGeometry shrunk = clientGeometry(window->winId());
     EXPECT_LT(shrunk.height, shown.height);
     EXPECT_EQ(shrunk.y, shown.y);
@@ -179,10 +168,10 @@ TEST_F(PreferencesDisplayTest, TheRecorderTakesTheRealKeymap) {
     click(hotkeys->hotkeyButton(QStringLiteral("newNote")));
     ASSERT_TRUE(
         waitUntil([&] { return hotkeys->popover() && hotkeys->popover()->isVisible(); }, 3s));
-    pause(300ms);
+    DisplaySupport::settle(300ms);
     screenshot(hotkeys->popover(), QStringLiteral("recording-popover"));
     xdotool({"key", "ctrl+a"});
-    pause(300ms);
+    DisplaySupport::settle(300ms);
     EXPECT_FALSE(AppSettings::contains(SettingsKey::newNoteHotkeyKeyCode))
         << "the A key records nothing";
     EXPECT_EQ(hotkeys->recordingField(), QStringLiteral("newNote"));
@@ -210,7 +199,7 @@ TEST_F(PreferencesDisplayTest, ChangeGoesThroughTheFolderDialogWithATypedPath) {
         if (!dialog || !dialog->isVisible() || typed)
             return;
         typed = true;
-        pause(400ms);
+        DisplaySupport::settle(400ms);
         EXPECT_EQ(RaisedWindows::level(window), RaisedWindows::normalLevel);
         screenshot(dialog, QStringLiteral("folder-dialog"));
         xdotool({"key", "ctrl+a"});
@@ -246,7 +235,7 @@ TEST_F(PreferencesDisplayTest, TheMoveQuestionKeepsItsButtonOrderAndEscapeCancel
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible() || !order.isEmpty())
             return;
-        pause(300ms);
+        DisplaySupport::settle(300ms);
         QList<QAbstractButton*> buttons = box->buttons();
         std::sort(buttons.begin(), buttons.end(), [box](QAbstractButton* a, QAbstractButton* b) {
             return a->mapTo(box, QPoint()).x() < b->mapTo(box, QPoint()).x();
