@@ -17,10 +17,10 @@ QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-class Swatch : public QAbstractButton {
+class Swatch : public FocusRingButton {
 public:
     Swatch(NoteColor color, int diameter, QWidget* parent)
-        : QAbstractButton(parent)
+        : FocusRingButton(parent)
         , m_color(color)
         , m_diameter(diameter) {
         setCheckable(true);
@@ -49,7 +49,7 @@ protected:
             p.setPen(QPen(PreferencesStyle::accent(this), 2.5));
             const double ring = (m_diameter + 4) / 2.0 - 1.25;
             p.drawEllipse(centre, ring, ring);
-        } else if (PreferencesStyle::showsFocusRing(this)) {
+        } else if (showsFocusRing()) {
             p.setPen(QPen(PreferencesStyle::accent(this, 0.5), 1.5));
             const double ring = (m_diameter + 4) / 2.0 - 0.75;
             p.drawEllipse(centre, ring, ring);

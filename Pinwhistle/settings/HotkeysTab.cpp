@@ -69,10 +69,10 @@ void installAccessibleFactory() {
 }
 
 // A borderless button in the accent colour: a symbol and a title.
-class AccentLinkButton : public QAbstractButton {
+class AccentLinkButton : public FocusRingButton {
 public:
     AccentLinkButton(const QString& symbol, const QString& title, QWidget* parent = nullptr)
-        : QAbstractButton(parent)
+        : FocusRingButton(parent)
         , m_symbol(symbol) {
         setText(title);
         setFont(PreferencesStyle::font(this, 12));
@@ -95,7 +95,7 @@ protected:
         p.setFont(font());
         p.drawText(QRect(2 + 11 + 4, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
                    text());
-        if (PreferencesStyle::showsFocusRing(this)) {
+        if (showsFocusRing()) {
             p.setPen(QPen(PreferencesStyle::accent(this, 0.5), 1));
             p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
         }
@@ -153,7 +153,7 @@ QComboBox* actionPicker(bool offerNone, SettingsKey key) {
 // ---- HotkeyRowButton ----
 
 HotkeyRowButton::HotkeyRowButton(const QString& label, QWidget* parent)
-    : QAbstractButton(parent)
+    : FocusRingButton(parent)
     , m_label(label)
     , m_badges(new ShortcutBadgesView(QString(), this)) {
     installAccessibleFactory();
@@ -182,7 +182,7 @@ QSize HotkeyRowButton::sizeHint() const {
 }
 
 void HotkeyRowButton::paintEvent(QPaintEvent*) {
-    if (!PreferencesStyle::showsFocusRing(this))
+    if (!showsFocusRing())
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

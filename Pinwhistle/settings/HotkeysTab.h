@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/NotificationCenter.h"
+#include "settings/FocusRingButton.h"
 #include "settings/PreferencesView.h"
 #include "store/SettingsKey.h"
 
@@ -17,7 +18,7 @@ class ShortcutBadgesView;
 
 // One hotkey row's control: the shortcut's badges, a button that starts recording (click,
 // Space, or a screen reader's press).
-class HotkeyRowButton : public QAbstractButton {
+class HotkeyRowButton : public FocusRingButton {
     Q_OBJECT
 public:
     HotkeyRowButton(const QString& label, QWidget* parent = nullptr);

@@ -46,10 +46,6 @@ QFont monospacedFont(int pixelSize, QFont::Weight weight) {
     return f;
 }
 
-bool showsFocusRing(const QWidget* widget) {
-    return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
-}
-
 QString wholeNumber(double value) {
     if (!std::isfinite(value))
         return QStringLiteral("0");
@@ -281,7 +277,7 @@ int PreferencesPage::idealHeight() const {
 // ---- SwitchControl ----
 
 SwitchControl::SwitchControl(QWidget* parent)
-    : QAbstractButton(parent) {
+    : FocusRingButton(parent) {
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -304,7 +300,7 @@ void SwitchControl::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
     const double radius = track.height() / 2;
-    if (PreferencesStyle::showsFocusRing(this)) {
+    if (showsFocusRing()) {
         p.setPen(QPen(PreferencesStyle::accent(this, 0.5), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(track.adjusted(-0.5, -0.5, 0.5, 0.5), radius + 0.5, radius + 0.5);
@@ -329,10 +325,10 @@ void SwitchControl::paintEvent(QPaintEvent*) {
 
 namespace {
 
-class Segment : public QAbstractButton {
+class Segment : public FocusRingButton {
 public:
     explicit Segment(const QString& text, QWidget* parent)
-        : QAbstractButton(parent) {
+        : FocusRingButton(parent) {
         setText(text);
         setCheckable(true);
         setFocusPolicy(Qt::StrongFocus);
@@ -351,7 +347,7 @@ protected:
             p.setBrush(dark ? PreferencesStyle::primary(this, 0.28) : QColor(Qt::white));
             p.drawRoundedRect(r, 5, 5);
         }
-        if (PreferencesStyle::showsFocusRing(this)) {
+        if (showsFocusRing()) {
             p.setPen(QPen(PreferencesStyle::accent(this, 0.6), 1.5));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(r, 5, 5);

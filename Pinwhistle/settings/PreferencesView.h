@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/FocusRingButton.h"
 #include "store/SettingsKey.h"
 
 #include <QAbstractButton>
@@ -40,10 +41,6 @@ inline QColor withAlpha(QColor color, double alpha) {
 // The widget's font at a pixel size and weight.
 QFont font(const QWidget* widget, int pixelSize, QFont::Weight weight = QFont::Normal);
 QFont monospacedFont(int pixelSize, QFont::Weight weight = QFont::Normal);
-
-// Whether a control draws its focus ring: only while it has the focus through the keyboard,
-// as the window's first control has it without the user asking.
-bool showsFocusRing(const QWidget* widget);
 
 // A value label's number: the value with its fraction dropped, after the binary drift of a
 // decimal step is removed (0.57 × 100 shows 57, not 56).
@@ -151,7 +148,7 @@ private:
 };
 
 // The switch: an on/off control with an empty label.
-class SwitchControl : public QAbstractButton {
+class SwitchControl : public FocusRingButton {
     Q_OBJECT
 public:
     explicit SwitchControl(QWidget* parent = nullptr);
