@@ -43,6 +43,8 @@ protected:
     void TearDown() override {
         DesktopSettings::install(m_previous);
         QApplication::closeAllWindows();
+        // Windows given up with deleteLater go while the clock their effects use still exists.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     OnboardingServices services() {
