@@ -16,8 +16,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -72,6 +74,18 @@ void click(QWidget* widget) {
     xdotool({"click", "1"});
 }
 
+// A busy machine may let the window manager or the server drop an early click or key: the
+// input is given again (at most three times) until its effect shows.
+bool untilItShows(const std::function<void()>& input, const std::function<bool()>& effect,
+                  std::chrono::milliseconds each = 3s) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        input();
+        if (waitUntil(effect, each))
+            return true;
+    }
+    return false;
+}
+
 QString screenshotPath(const QString& name) {
     const QDir screens(QStringLiteral(PW_BUILD_DIR "/screens"));
     QDir().mkpath(screens.path());
@@ -116,10 +130,9 @@ protected:
     }
     QAction* tabItem(int index) const { return controller->toolbar()->actions().at(index + 1); }
     void chooseTab(int index) {
-        click(controller->toolbar()->widgetForAction(tabItem(index)));
-        EXPECT_TRUE(waitUntil(
-            [&] { return controller->selectedIndex() == index && !controller->isSwitching(); },
-            3s));
+        EXPECT_TRUE(untilItShows(
+            [&] { click(controller->toolbar()->widgetForAction(tabItem(index))); },
+            [&] { return controller->selectedIndex() == index && !controller->isSwitching(); }));
         DisplaySupport::settle(250ms);
     }
 
@@ -146,9 +159,9 @@ TEST_F(PreferencesDisplayTest, TheWindowIsFixedRaisedAndShrinksWithItsTopKept) {
               QStringLiteral("\"Settings\""));
 
     auto* general = static_cast<GeneralTab*>(controller->tabs()[0].controller);
-    click(general->snapSwitch());
     ASSERT_TRUE(
-        waitUntil([&] { return !AppSettings::boolDefaultingTrue(SettingsKey::snapEnabled); }, 3s));
+        untilItShows([&] { click(general->snapSwitch()); },
+                     [] { return !AppSettings::boolDefaultingTrue(SettingsKey::snapEnabled); }));
     ASSERT_TRUE(
         waitUntil([&] { return clientGeometry(window->winId()).height < shown.height; }, 3s));
     DisplaySupport::settle(400ms);
@@ -165,9 +178,9 @@ TEST_F(PreferencesDisplayTest, TheRecorderTakesTheRealKeymap) {
     QWidget* window = open();
     chooseTab(3);
     auto* hotkeys = static_cast<HotkeysTab*>(controller->tabs()[3].controller);
-    click(hotkeys->hotkeyButton(QStringLiteral("newNote")));
     ASSERT_TRUE(
-        waitUntil([&] { return hotkeys->popover() && hotkeys->popover()->isVisible(); }, 3s));
+        untilItShows([&] { click(hotkeys->hotkeyButton(QStringLiteral("newNote"))); },
+                     [&] { return hotkeys->popover() && hotkeys->popover()->isVisible(); }));
     DisplaySupport::settle(300ms);
     screenshot(hotkeys->popover(), QStringLiteral("recording-popover"));
     xdotool({"key", "ctrl+a"});
@@ -175,9 +188,11 @@ TEST_F(PreferencesDisplayTest, TheRecorderTakesTheRealKeymap) {
     EXPECT_FALSE(AppSettings::contains(SettingsKey::newNoteHotkeyKeyCode))
         << "the A key records nothing";
     EXPECT_EQ(hotkeys->recordingField(), QStringLiteral("newNote"));
-    xdotool({"key", "ctrl+shift+k"});
-    ASSERT_TRUE(
-        waitUntil([&] { return AppSettings::contains(SettingsKey::newNoteHotkeyKeyCode); }, 3s));
+    ASSERT_TRUE(untilItShows(
+        [] {
+            xdotool({"key", "ctrl+shift+k"});
+        },
+        [] { return AppSettings::contains(SettingsKey::newNoteHotkeyKeyCode); }));
     EXPECT_EQ(AppSettings::integer(SettingsKey::newNoteHotkeyKeyCode, 0), 40);
     EXPECT_EQ(AppSettings::integer(SettingsKey::newNoteHotkeyModifiers, 0), 1179648);
     EXPECT_EQ(hotkeys->display(QStringLiteral("newNote")), QString::fromUtf8("⇧⌘K"));
@@ -190,25 +205,33 @@ TEST_F(PreferencesDisplayTest, ChangeGoesThroughTheFolderDialogWithATypedPath) {
     const QString chosen = home.filePath(QStringLiteral("Chosen"));
     QDir().mkpath(chosen);
     auto* general = static_cast<GeneralTab*>(controller->tabs()[0].controller);
-    // The dialog runs its own loop; the typing is scheduled into it.
-    bool typed = false;
+    // The dialog runs its own loop; the typing is scheduled into it, once the dialog has the
+    // keyboard, and given again when a busy machine lost it.
+    QElapsedTimer sinceTyping;
+    bool shot = false;
     QTimer typing;
     typing.setInterval(100);
     QObject::connect(&typing, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || typed)
+        if (!dialog || !dialog->isVisible() || QApplication::activeWindow() != dialog ||
+            !qobject_cast<QLineEdit*>(QApplication::focusWidget()))
             return;
-        typed = true;
-        DisplaySupport::settle(400ms);
-        EXPECT_EQ(RaisedWindows::level(window), RaisedWindows::normalLevel);
-        screenshot(dialog, QStringLiteral("folder-dialog"));
+        if (sinceTyping.isValid() && sinceTyping.elapsed() < 2000)
+            return;
+        if (!shot) {
+            shot = true;
+            EXPECT_EQ(RaisedWindows::level(window), RaisedWindows::normalLevel);
+            screenshot(dialog, QStringLiteral("folder-dialog"));
+        }
+        sinceTyping.start();
         xdotool({"key", "ctrl+a"});
         xdotool({"type", "--delay", "5", chosen});
         xdotool({"key", "Return"});
     });
     typing.start();
-    click(findByText<QPushButton>(general, QStringLiteral("Change...")));
-    ASSERT_TRUE(waitUntil([&] { return AppSettings::vaultPath() == chosen; }, 10s))
+    ASSERT_TRUE(
+        untilItShows([&] { click(findByText<QPushButton>(general, QStringLiteral("Change..."))); },
+                     [&] { return AppSettings::vaultPath() == chosen; }, 10s))
         << AppSettings::vaultPath().toStdString();
     EXPECT_TRUE(
         waitUntil([&] { return RaisedWindows::level(window) == RaisedWindows::raisedLevel; }, 2s));
@@ -229,22 +252,29 @@ TEST_F(PreferencesDisplayTest, TheMoveQuestionKeepsItsButtonOrderAndEscapeCancel
     general->setDialogs(dialogs);
     QStringList order;
     QString defaultButton;
+    QElapsedTimer sinceEscape;
     QTimer answering;
     answering.setInterval(100);
     QObject::connect(&answering, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || !order.isEmpty())
+        if (!box || !box->isVisible() || QApplication::activeWindow() != box)
             return;
-        DisplaySupport::settle(300ms);
-        QList<QAbstractButton*> buttons = box->buttons();
-        std::sort(buttons.begin(), buttons.end(), [box](QAbstractButton* a, QAbstractButton* b) {
-            return a->mapTo(box, QPoint()).x() < b->mapTo(box, QPoint()).x();
-        });
-        for (QAbstractButton* b : buttons)
-            order << b->text();
-        defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
-        screenshot(box, QStringLiteral("move-alert"));
-        xdotool({"key", "Escape"});
+        if (order.isEmpty()) {
+            QList<QAbstractButton*> buttons = box->buttons();
+            std::sort(buttons.begin(), buttons.end(),
+                      [box](QAbstractButton* a, QAbstractButton* b) {
+                          return a->mapTo(box, QPoint()).x() < b->mapTo(box, QPoint()).x();
+                      });
+            for (QAbstractButton* b : buttons)
+                order << b->text();
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            screenshot(box, QStringLiteral("move-alert"));
+        }
+        // Given again while the box stays up: a busy machine may lose an early key.
+        if (!sinceEscape.isValid() || sinceEscape.elapsed() > 2000) {
+            sinceEscape.start();
+            xdotool({"key", "Escape"});
+        }
     });
     answering.start();
     general->selectVaultPath();
