@@ -56,7 +56,7 @@ PreferencesWindowController::PreferencesWindowController(PreferencesServices ser
         {QStringLiteral("prefs.Editor"), QStringLiteral("Editor"), QStringLiteral("note.text"),
          new EditorTab},
         {QStringLiteral("prefs.Hotkeys"), QStringLiteral("Hotkeys"), QStringLiteral("keyboard"),
-         new HotkeysTab},
+         new HotkeysTab(services.accessibility)},
     };
     build();
 }

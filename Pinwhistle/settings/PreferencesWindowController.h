@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class AccessibilityPermission;
 class PreferencesPage;
 class QAction;
 class QActionGroup;
@@ -24,6 +25,8 @@ class UpdateSession;
 struct PreferencesServices {
     // The app delegate's update session; none: the update switch reads on and changes nothing.
     UpdateSession* updates = nullptr;
+    // Whether the global hotkeys can work; none: the platform's own answer.
+    AccessibilityPermission* accessibility = nullptr;
     Clock* clock = nullptr; // the system clock when none
 };
 

@@ -2,7 +2,9 @@
 
 #include "SettingsTestSupport.h"
 #include "platform/ManualClock.h"
+#include "platform/gui/AccessibilityPermission.h"
 #include "settings/GeneralTab.h"
+#include "settings/HotkeysTab.h"
 #include "settings/PreferencesView.h"
 #include "store/AppSettings.h"
 
@@ -80,7 +82,7 @@ protected:
 };
 
 TEST_F(PreferencesWindowTest, TheWindowIsTitledSettingsWithFourTabsIconOverLabel) {
-    PreferencesWindowController controller{PreferencesServices{nullptr, &clock}};
+    PreferencesWindowController controller{PreferencesServices{nullptr, nullptr, &clock}};
     QWidget* window = controller.window();
     EXPECT_EQ(window->objectName(), "PinwhistlePreferences");
     EXPECT_EQ(window->windowTitle(), "Settings");
@@ -216,7 +218,7 @@ TEST_F(PreferencesWindowTest, APageWantingNoHeightIsSizedByItsFittingSize) {
 }
 
 TEST_F(PreferencesWindowTest, SnappingOffShrinksTheWindowWithItsTopKept) {
-    PreferencesWindowController controller{PreferencesServices{nullptr, &clock}};
+    PreferencesWindowController controller{PreferencesServices{nullptr, nullptr, &clock}};
     QWidget* window = controller.window();
     window->move(200, 120);
     window->show();
@@ -240,8 +242,15 @@ TEST_F(PreferencesWindowTest, SnappingOffShrinksTheWindowWithItsTopKept) {
     EXPECT_EQ(controller.contentHeight(), before);
 }
 
+TEST_F(PreferencesWindowTest, TheHotkeysTabAsksTheGivenPermission) {
+    AccessibilityPermission permission;
+    permission.setTrustedOverride(false);
+    PreferencesWindowController controller{PreferencesServices{nullptr, &permission, &clock}};
+    EXPECT_FALSE(static_cast<HotkeysTab*>(controller.tabs()[3].controller)->accessibilityTrusted());
+}
+
 TEST_F(PreferencesWindowTest, EveryRealTabIsFiveHundredSixtyWide) {
-    PreferencesWindowController controller{PreferencesServices{nullptr, &clock}};
+    PreferencesWindowController controller{PreferencesServices{nullptr, nullptr, &clock}};
     for (const auto& tab : controller.tabs()) {
         EXPECT_EQ(tab.controller->width(), 560) << tab.label.toStdString();
         EXPECT_GT(tab.controller->idealHeight(), 100) << tab.label.toStdString();
