@@ -381,13 +381,13 @@ void HotkeysTab::setRecordingField(const std::optional<QString>& id) {
     if (!id)
         return;
     HotkeyRowButton* button = hotkeyButton(*id);
-    const auto spec = std::find_if(hotkeyRows().begin(), hotkeyRows().end(),
+    const auto found = std::find_if(hotkeyRows().begin(), hotkeyRows().end(),
                                    [&](const HotkeyRowSpec& r) { return r.id == *id; });
-    if (!button || spec == hotkeyRows().end()) {
+    if (!button || found == hotkeyRows().end()) {
         m_recordingField.reset();
         return;
     }
-    const HotkeyRowSpec row = *spec;
+    const HotkeyRowSpec row = *found;
     auto* recorder = new ShortcutBadgeRecorder(
         [this, row](quint16 keyCode, quint64 modifiers) { onRecord(row, keyCode, modifiers); },
         [this] { setRecordingField(std::nullopt); });
