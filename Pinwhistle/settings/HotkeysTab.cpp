@@ -382,7 +382,7 @@ void HotkeysTab::setRecordingField(const std::optional<QString>& id) {
         return;
     HotkeyRowButton* button = hotkeyButton(*id);
     const auto found = std::find_if(hotkeyRows().begin(), hotkeyRows().end(),
-                                   [&](const HotkeyRowSpec& r) { return r.id == *id; });
+                                    [&](const HotkeyRowSpec& r) { return r.id == *id; });
     if (!button || found == hotkeyRows().end()) {
         m_recordingField.reset();
         return;
