@@ -1,5 +1,6 @@
 #include "settings/AboutEffects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -78,6 +79,13 @@ std::vector<Dot> dots(const QSizeF& size, double t, double cycle, double contact
         }
     }
     return out;
+}
+
+double coverAt(const QPointF& point, const QSizeF& box) {
+    const double fade = std::clamp((point.y() - 200) / 100, 0.0, 1.0);
+    const double r = std::hypot(point.x() - box.width() * 0.5, point.y() - box.height() * 0.3);
+    const double vignette = 0.5 * std::clamp(1 - (r - 20) / 220, 0.0, 1.0);
+    return 1 - (1 - fade) * (1 - vignette);
 }
 
 } // namespace RetroDots

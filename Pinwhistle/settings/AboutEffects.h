@@ -57,6 +57,11 @@ double sinceTouch(double t, double cycle);
 std::vector<Dot> dots(const QSizeF& size, double t, double cycle, double contactY,
                       bool reduceMotion);
 
+// How much black lies over the field at `point` of a box of size `box`, 0 … 1: the field fades
+// out over the lowest third of its 300 points, and a vignette centred across the box and 30 %
+// down darkens by half within 20 points of its centre, fading out at 240.
+double coverAt(const QPointF& point, const QSizeF& box);
+
 } // namespace RetroDots
 
 // The text strip that scrolls left endlessly.

@@ -176,7 +176,7 @@ AboutRetroView::AboutRetroView(Services services, Accents accents, QWidget* pare
     buildContent();
     m_ticker =
         new FrameTicker(this, m_clock, FrameTicker::displayFrame, [this] { return isAnimating(); });
-    m_ticker->setArea(QRect(0, 0, boxWidth, 300));
+    m_ticker->setArea(QRect(0, 0, boxWidth, dotsFieldHeight));
     m_creditsTimer =
         m_clock.makeTimer([this] { stepCreditsFade(); }, true, Clock::Precision::Precise);
     connect(&m_desktop, &DesktopSettings::reduceMotionChanged, this,
@@ -381,35 +381,28 @@ void AboutRetroView::stepCreditsFade() {
         m_acknowledgments->hide();
 }
 
-void AboutRetroView::paintDotsField(QPainter& p, const QSizeF& size, double t, bool reduceMotion) {
-    p.fillRect(QRectF(QPointF(), size), Qt::black);
+void AboutRetroView::paintDotsField(QPainter& p, const QSizeF& box, double t, bool reduceMotion) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    for (const RetroDots::Dot& dot : RetroDots::dots(size, t, 3.8, 100, reduceMotion)) {
-        p.setBrush(dot.color);
+    for (const RetroDots::Dot& dot :
+         RetroDots::dots(QSizeF(box.width(), dotsFieldHeight), t, 3.8, 100, reduceMotion)) {
+        // The field's fade and the vignette lie over the dots and the box's black only:
+        // covering black with black changes nothing, so each dot is dimmed instead.
+        QColor color = dot.color;
+        color.setAlphaF(float(color.alphaF() * (1 - RetroDots::coverAt(dot.centre, box))));
+        p.setBrush(color);
         p.drawEllipse(dot.centre, dot.radius, dot.radius);
     }
-    // The field fades out over its lowest third. Over the box's black, covering with black is
-    // the same as masking the dots.
-    QLinearGradient fade(0, 0, 0, size.height());
-    fade.setColorAt(0, QColor(0, 0, 0, 0));
-    fade.setColorAt(2.0 / 3.0, QColor(0, 0, 0, 0));
-    fade.setColorAt(1, QColor(0, 0, 0, 255));
-    p.fillRect(QRectF(QPointF(), size), fade);
+    p.restore();
 }
 
 void AboutRetroView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setClipRegion(event->region());
-    p.fillRect(rect(), Qt::black);
-    const double t = ReferenceTime::seconds(m_clock);
-    if (event->rect().top() < 300)
-        paintDotsField(p, QSizeF(width(), 300), t, reduceMotion());
-    QRadialGradient vignette(QPointF(width() * 0.5, height() * 0.3), 240);
-    vignette.setColorAt(0, QColor::fromRgbF(0, 0, 0, 0.5f));
-    vignette.setColorAt(20.0 / 240.0, QColor::fromRgbF(0, 0, 0, 0.5f));
-    vignette.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0));
-    p.fillRect(rect(), vignette);
+    p.fillRect(event->rect(), Qt::black);
+    if (event->rect().top() < dotsFieldHeight)
+        paintDotsField(p, size(), ReferenceTime::seconds(m_clock), reduceMotion());
 }
 
 void AboutRetroView::resizeEvent(QResizeEvent* event) {

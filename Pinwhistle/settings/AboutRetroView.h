@@ -5,6 +5,7 @@
 #include "settings/BundleInfo.h"
 
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -55,6 +56,7 @@ public:
 
     static constexpr int boxWidth = 420;
     static constexpr int minimumHeight = 600;
+    static constexpr int dotsFieldHeight = 300;
     static constexpr Clock::Milliseconds copiedFeedback{2500};
     static constexpr double creditsFade = 0.15;
     static const QString marqueeText;
@@ -85,8 +87,8 @@ public:
 
     QSize sizeHint() const override;
 
-    // The dot field as the box draws it behind the scene.
-    static void paintDotsField(QPainter& painter, const QSizeF& size, double t, bool reduceMotion);
+    // The dots of the field behind the scene, over the black of a box of size `box`.
+    static void paintDotsField(QPainter& painter, const QSizeF& box, double t, bool reduceMotion);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -118,18 +118,36 @@ PushingHands::Frame PushingHandsScene::frameAt(double t) const {
 
 void PushingHandsScene::paintEvent(QPaintEvent*) {
     const PushingHands::Frame f = frameAt(ReferenceTime::seconds(m_clock));
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != m_ratio) {
+        // Scaled once for the screen: the hands smoothly, the notes with hard pixels.
+        m_ratio = ratio;
+        auto scaled = [ratio](const QImage& image, const QSizeF& size,
+                              Qt::TransformationMode mode) {
+            if (image.isNull())
+                return QPixmap();
+            QPixmap pixmap = QPixmap::fromImage(
+                image.scaled((size * ratio).toSize(), Qt::IgnoreAspectRatio, mode));
+            pixmap.setDevicePixelRatio(ratio);
+            return pixmap;
+        };
+        m_handL = scaled(AboutArt::handL(), f.leftHand.size(), Qt::SmoothTransformation);
+        m_handR = scaled(AboutArt::handR(), f.rightHand.size(), Qt::SmoothTransformation);
+        m_note1 = scaled(AboutArt::note1(), f.leftNote.size(), Qt::FastTransformation);
+        m_note2 = scaled(AboutArt::note2(), f.rightNote.size(), Qt::FastTransformation);
+    }
+    // On whole device pixels, so that every frame is a plain copy of the scaled pictures.
+    auto at = [ratio](const QRectF& r) {
+        return QPointF(std::round(r.x() * ratio) / ratio, std::round(r.y() * ratio) / ratio);
+    };
     QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    if (!AboutArt::handL().isNull())
-        p.drawImage(f.leftHand, AboutArt::handL());
-    if (!AboutArt::handR().isNull())
-        p.drawImage(f.rightHand, AboutArt::handR());
-    // The notes are pixel art: hard pixels, drawn over the fingertips.
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (!AboutArt::note1().isNull())
-        p.drawImage(f.leftNote, AboutArt::note1());
-    if (!AboutArt::note2().isNull())
-        p.drawImage(f.rightNote, AboutArt::note2());
+    for (const auto& [pixmap, place] : {std::pair{&m_handL, f.leftHand},
+                                        {&m_handR, f.rightHand},
+                                        {&m_note1, f.leftNote},
+                                        {&m_note2, f.rightNote}}) {
+        if (!pixmap->isNull())
+            p.drawPixmap(at(place), *pixmap);
+    }
 }
 
 // ---- RetroMarquee
@@ -206,21 +224,26 @@ RetroScanlines::RetroScanlines(QColor frame, QWidget* parent)
 }
 
 void RetroScanlines::paintEvent(QPaintEvent* event) {
+    const qreal ratio = devicePixelRatioF();
+    if (m_picture.size() != size() * ratio || m_picture.devicePixelRatio() != ratio) {
+        // The lines and the frame never move: drawn once, laid over the changed part.
+        m_picture = QPixmap(size() * ratio);
+        m_picture.setDevicePixelRatio(ratio);
+        m_picture.fill(Qt::transparent);
+        QPainter p(&m_picture);
+        // Multiplying by black at 10 % darkens as much as covering with it does.
+        const QColor line = QColor::fromRgbF(0, 0, 0, 0.10f);
+        for (const double y : Scanlines::lineTops(height()))
+            p.fillRect(QRectF(0, y, width(), 1), line);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(PreferencesStyle::withAlpha(m_frame, 0.3), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    }
     QPainter p(this);
     const QRect dirty = event->rect();
-    // Multiplying by black at 10 % darkens as much as covering with it does.
-    const QColor line = QColor::fromRgbF(0, 0, 0, 0.10f);
-    for (const double y : Scanlines::lineTops(height())) {
-        if (y + 1 < dirty.top() || y > dirty.bottom() + 1)
-            continue;
-        p.fillRect(QRectF(0, y, width(), 1), line);
-    }
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor frame = m_frame;
-    frame.setAlphaF(0.3f);
-    p.setPen(QPen(frame, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    p.drawPixmap(dirty, m_picture,
+                 QRectF(QRectF(dirty).topLeft() * ratio, QSizeF(dirty.size()) * ratio));
 }
 
 // ---- MusicToggle
@@ -313,6 +336,7 @@ void RetroButton::setLook(const QString& title, const QString& symbol, QColor ti
     setText(title);
     m_symbol = symbol;
     m_tint = tint;
+    m_iconRatio = 0;
     update();
 }
 

@@ -76,6 +76,8 @@ private:
     bool m_reduceMotion = false;
     double m_leftWidth;
     double m_rightWidth;
+    qreal m_ratio = 0; // of the scaled pictures below
+    QPixmap m_handL, m_handR, m_note1, m_note2;
 };
 
 // A strip of text that scrolls left endlessly, once the width of one copy is measured.
@@ -115,6 +117,7 @@ protected:
 
 private:
     QColor m_frame;
+    QPixmap m_picture;
 };
 
 // Three equaliser bars that dance while the music plays; a click switches it on or off and
@@ -163,4 +166,6 @@ private:
     QString m_symbol;
     QColor m_tint;
     int m_width;
+    qreal m_iconRatio = 0; // of m_icon; 0 to draw it again
+    QPixmap m_icon;
 };

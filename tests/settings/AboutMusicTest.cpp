@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -139,6 +140,43 @@ TEST(AboutMusicFileTest, AnUnreadableFileIsKnownBeforeItIsPlayed) {
     EXPECT_EQ(player.player(), nullptr);
     AppResources::setBundlePathsForTesting(QString(), QStringLiteral(PW_BUILD_DIR "/") +
                                                           AppResources::moduleBundleName);
+}
+
+// The shipped loop as sox reads it: 16 s of 48 kHz mono 16-bit, exactly 768,000 samples,
+// peaking at -3 dBFS, starting and ending at zero so that its seam never clicks.
+TEST(AboutMusicFileTest, TheLoopIsSixteenSecondsOfMonoPeakingAtMinusThreeDecibels) {
+    const QString file = QStringLiteral(PW_BUILD_DIR "/") + AppResources::moduleBundleName +
+                         QStringLiteral("/about_music.wav");
+    auto run = [](const QStringList& arguments) {
+        QProcess sox;
+        sox.start(arguments.first(), arguments.mid(1));
+        sox.waitForFinished(20000);
+        return QString::fromUtf8(sox.readAllStandardOutput() + sox.readAllStandardError());
+    };
+    EXPECT_EQ(run({"soxi", "-r", file}).trimmed(), "48000");
+    EXPECT_EQ(run({"soxi", "-c", file}).trimmed(), "1");
+    EXPECT_EQ(run({"soxi", "-b", file}).trimmed(), "16");
+    EXPECT_EQ(run({"soxi", "-s", file}).trimmed(), "768000");
+    const QString stats = run({"sox", file, "-n", "stats"});
+    QString peak;
+    for (const QString& line : stats.split(u'\n')) {
+        if (line.startsWith(QStringLiteral("Pk lev dB")))
+            peak = line.mid(9).trimmed();
+    }
+    ASSERT_FALSE(peak.isEmpty()) << stats.toStdString();
+    EXPECT_NEAR(peak.toDouble(), -3.0, 0.05);
+
+    QFile wave(file);
+    ASSERT_TRUE(wave.open(QIODevice::ReadOnly));
+    const QByteArray bytes = wave.readAll();
+    const qsizetype data = bytes.indexOf("data") + 8;
+    ASSERT_GT(data, 8);
+    auto sample = [&](qsizetype index) {
+        return qint16(quint16(quint8(bytes[data + 2 * index])) |
+                      quint16(quint8(bytes[data + 2 * index + 1])) << 8);
+    };
+    EXPECT_EQ(sample(0), 0);
+    EXPECT_EQ(sample(767999), 0);
 }
 
 } // namespace
