@@ -1,10 +1,12 @@
 #include "settings/AccessibilityStepView.h"
 
+#include "platform/gui/AccessibilityPermission.h"
 #include "platform/gui/RaisedWindows.h"
 #include "settings/OnboardingControls.h"
 #include "settings/OnboardingEffects.h"
 #include "settings/PreferencesView.h"
 #include "settings/ReferenceTime.h"
+#include "store/AppSettings.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -30,12 +32,13 @@ AccessibilityStepView::AccessibilityStepView(const OnboardingServices& services,
                                              bool reduceMotion, std::function<void()> onContinue,
                                              QWidget* parent)
     : QWidget(parent)
-    , m_services(services)
     , m_clock(*services.clock)
     , m_dark(dark)
     , m_reduceMotion(reduceMotion)
     , m_onContinue(std::move(onContinue))
-    , m_granted(services.accessibility.isTrusted && services.accessibility.isTrusted()) {
+    , m_permission(services.accessibility ? services.accessibility
+                                          : new AccessibilityPermission(this))
+    , m_granted(m_permission->isTrusted()) {
     m_iconFade = Tween::still(m_granted ? 1 : 0);
 
     auto* column = new QVBoxLayout(this);
@@ -181,12 +184,11 @@ void AccessibilityStepView::openSettings() {
             break;
         }
     }
-    if (m_services.accessibility.requestAndOpenSettings)
-        m_services.accessibility.requestAndOpenSettings();
+    AccessibilityPermission::requestAndOpenSettings(*AppSettings::store());
 }
 
 void AccessibilityStepView::poll() {
-    const bool granted = m_services.accessibility.isTrusted && m_services.accessibility.isTrusted();
+    const bool granted = m_permission->isTrusted();
     if (granted != m_granted) {
         m_granted = granted;
         const double t = ReferenceTime::seconds(m_clock);

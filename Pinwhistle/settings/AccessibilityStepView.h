@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class AccessibilityPermission;
 class GrantedBadge;
 class ProminentButton;
 class PlainTextButton;
@@ -53,11 +54,11 @@ private:
     void applyLook();
     void applyColors();
 
-    OnboardingServices m_services;
     Clock& m_clock;
     bool m_dark;
     bool m_reduceMotion;
     std::function<void()> m_onContinue;
+    AccessibilityPermission* m_permission;
     bool m_granted;
     Tween m_iconFade;
 

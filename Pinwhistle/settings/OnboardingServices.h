@@ -2,13 +2,13 @@
 
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
-#include "settings/AccessibilityAccess.h"
 
 #include <QString>
 
 #include <functional>
 #include <optional>
 
+class AccessibilityPermission;
 class DesktopSettings;
 class QWidget;
 
@@ -20,8 +20,8 @@ struct OnboardingServices {
         QWidget* parent, const QString& message, const QString& start)>;
 
     Clock* clock = &Clock::system();
-    DesktopSettings* desktop = nullptr; // the current settings when null
-    AccessibilityAccess accessibility = AccessibilityAccess::system();
-    FolderChooser chooseFolder; // the desktop's folder dialog when empty
+    DesktopSettings* desktop = nullptr;               // the current settings when null
+    AccessibilityPermission* accessibility = nullptr; // the platform's answer when null
+    FolderChooser chooseFolder;                       // the desktop's folder dialog when empty
     NotificationCenter* notifications = &NotificationCenter::defaultCenter();
 };

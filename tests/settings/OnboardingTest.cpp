@@ -1,6 +1,7 @@
 #include "settings/OnboardingWindow.h"
 
 #include "platform/ManualClock.h"
+#include "platform/gui/AccessibilityPermission.h"
 #include "platform/gui/DesktopSettings.h"
 #include "platform/gui/RaisedWindows.h"
 #include "settings/AccessibilityStepView.h"
@@ -52,8 +53,8 @@ protected:
         s.clock = &m_clock;
         s.desktop = &m_desktop;
         s.notifications = &m_center;
-        s.accessibility.isTrusted = [this] { return m_trusted; };
-        s.accessibility.requestAndOpenSettings = [this] { ++m_requests; };
+        m_permission.setTrustedOverride(m_trusted);
+        s.accessibility = &m_permission;
         s.chooseFolder = [this](QWidget*, const QString& message, const QString& start) {
             m_chooserMessages << message;
             m_chooserStarts << start;
@@ -86,7 +87,7 @@ protected:
     ManualClock m_clock{ReferenceTime::dateTime(5000).toLocalTime()};
     NotificationCenter m_center;
     bool m_trusted = true;
-    int m_requests = 0;
+    AccessibilityPermission m_permission;
     std::optional<QString> m_picked;
     QStringList m_chooserMessages;
     QStringList m_chooserStarts;
@@ -300,16 +301,16 @@ TEST_F(OnboardingTest, GrantingInTheSettingsFlipsTheLookWithinASecondAndRaisesTh
     EXPECT_EQ(view->step(), 1);
 
     accessibility->openSettingsButton()->click();
-    EXPECT_EQ(m_requests, 1);
+    // The first request is recorded; there is no settings pane to open here.
+    EXPECT_TRUE(AppSettings::boolean(AppSettings::OtherKey::accessibilityPromptShown, false));
     EXPECT_EQ(RaisedWindows::level(window), RaisedWindows::normalLevel);
     // A second press finds no raised window and keeps the one it remembered.
     accessibility->openSettingsButton()->click();
-    EXPECT_EQ(m_requests, 2);
     EXPECT_EQ(AccessibilityStepView::loweredWindow(), window);
 
     m_clock.advance(1s);
     EXPECT_FALSE(accessibility->accessibilityGranted());
-    m_trusted = true;
+    m_permission.setTrustedOverride(true);
     m_clock.advance(1s);
     EXPECT_TRUE(accessibility->accessibilityGranted());
     EXPECT_TRUE(accessibility->badge()->isVisible());
@@ -329,7 +330,7 @@ TEST_F(OnboardingTest, RevokedTrustTurnsTheLookBackWithoutRaisingAnything) {
     OnboardingWindow onboarding(services());
     auto* accessibility = showAccessibilityStep(onboarding);
     OnboardingView* view = viewOf(onboarding);
-    m_trusted = false;
+    m_permission.setTrustedOverride(false);
     m_clock.advance(1s);
     EXPECT_FALSE(accessibility->accessibilityGranted());
     EXPECT_TRUE(accessibility->openSettingsButton()->isVisible());

@@ -9,6 +9,7 @@
 #include "settings/Diagnostics.h"
 #include "support/PrivateDisplay.h"
 #include "support/TestEnvironment.h"
+#include "support/X11Probe.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -18,7 +19,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 
 namespace {
 
@@ -94,13 +94,9 @@ TEST_F(AboutDisplayTest, TheBoxAndItsCredits) {
         services.music = &music;
         AboutWindow about(std::move(services));
         ASSERT_TRUE(waitUntilMapped(about.view.get()));
-        const QString info = QString::fromUtf8(
-            run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), windowId(about.view.get())})
-                .out);
-        EXPECT_TRUE(info.contains(QStringLiteral("Width: 420"))) << info.toStdString();
+        EXPECT_EQ(X11Probe().geometry(quint32(about.view->winId())).width(), 420);
         EXPECT_GE(about.view->height(), 600);
-        EXPECT_TRUE(property(about.view.get(), QStringLiteral("_NET_WM_STATE"))
-                        .contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
+        EXPECT_TRUE(netWmState(about.view.get()).contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
         settle(1200ms);
         screenshot(QStringLiteral("about-") + look);
         about.view->creditsLink()->click();

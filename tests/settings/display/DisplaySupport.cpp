@@ -1,12 +1,12 @@
 #include "display/DisplaySupport.h"
 
+#include "support/PrivateDisplay.h"
 #include "support/TestEnvironment.h"
+#include "support/X11Probe.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QRegularExpression>
 
 namespace DisplaySupport {
 
@@ -25,7 +25,6 @@ Result run(const QString& program, const QStringList& arguments,
     }
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
     return result;
 }
 
@@ -33,34 +32,24 @@ QString windowId(const QWidget* window) {
     return QString::number(window->winId());
 }
 
-QString property(const QWidget* window, const QString& name) {
-    const Result r = run(QStringLiteral("xprop"), {QStringLiteral("-id"), windowId(window), name});
-    const QString text = QString::fromUtf8(r.out).trimmed();
-    const int at = text.indexOf(QStringLiteral(" = "));
-    if (at >= 0)
-        return text.mid(at + 3);
-    const int colon = text.indexOf(u':');
-    return colon >= 0 ? text.mid(colon + 1).trimmed() : text;
+bool waitUntilMapped(QWidget* window) {
+    const X11Probe probe;
+    const auto id = quint32(window->winId());
+    return TestEnvironment::waitUntil(
+        [&] { return probe.isViewable(id) && probe.topLevelOf(id) != id; },
+        std::chrono::seconds(10));
 }
 
-bool waitUntilMapped(QWidget* window) {
-    return TestEnvironment::waitUntil(
-        [&] {
-            if (!window->isVisible())
-                return false;
-            return !property(window, QStringLiteral("_NET_FRAME_EXTENTS"))
-                        .contains(QStringLiteral("not found")) &&
-                   property(window, QStringLiteral("WM_STATE")).contains(QStringLiteral("Normal"));
-        },
-        std::chrono::seconds(10));
+QStringList netWmState(const QWidget* window) {
+    return X11Probe().netWmState(quint32(window->winId()));
 }
 
 QString screenshot(const QString& name) {
     const QDir screens(QStringLiteral(PW_BUILD_DIR "/screens"));
     QDir().mkpath(screens.path());
     const QString path = screens.filePath(name + QStringLiteral(".png"));
-    run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path},
-        std::chrono::seconds(15));
+    if (PrivateDisplay* display = PrivateDisplay::current())
+        display->screenshot(path);
     return path;
 }
 

@@ -9,11 +9,12 @@
 #include "settings/OnboardingWindow.h"
 #include "store/AppSettings.h"
 #include "support/TestEnvironment.h"
+#include "support/X11Probe.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -27,7 +28,6 @@ using namespace std::chrono_literals;
 class OnboardingDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"));
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
         m_previous = DesktopSettings::install(&m_desktop);
     }
@@ -61,25 +61,27 @@ TEST_F(OnboardingDisplayTest, TheWindowIsFixedRaisedCentredAndClosedByTheWindowM
     QWidget* window = onboarding.window();
     ASSERT_TRUE(waitUntilMapped(window));
 
-    const QString info = QString::fromUtf8(
-        run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), windowId(window)}).out);
-    EXPECT_TRUE(info.contains(QStringLiteral("Width: 600"))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QStringLiteral("Height: 460"))) << info.toStdString();
-    // Centred in the 1440 x 900 screen, on whole pixels.
-    EXPECT_TRUE(info.contains(QStringLiteral("Absolute upper-left X:  420"))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QStringLiteral("Absolute upper-left Y:  220"))) << info.toStdString();
-    const QString hints =
-        QString::fromUtf8(run(QStringLiteral("xprop"), {QStringLiteral("-id"), windowId(window),
-                                                        QStringLiteral("WM_NORMAL_HINTS")})
-                              .out);
-    EXPECT_TRUE(hints.contains(QStringLiteral("minimum size: 600 by 460"))) << hints.toStdString();
-    EXPECT_TRUE(hints.contains(QStringLiteral("maximum size: 600 by 460"))) << hints.toStdString();
-    EXPECT_TRUE(property(window, QStringLiteral("_NET_WM_STATE"))
-                    .contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
-    const QString actions = property(window, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"));
-    EXPECT_TRUE(actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")));
-    EXPECT_FALSE(actions.contains(QStringLiteral("_NET_WM_ACTION_RESIZE")));
-    EXPECT_FALSE(actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE")));
+    const X11Probe probe;
+    const auto id = quint32(window->winId());
+    const QRect client = probe.geometry(id);
+    EXPECT_EQ(client.size(), QSize(600, 460));
+    // Centred in the screen's free area, on whole pixels.
+    const QRect area = window->screen()->availableGeometry();
+    EXPECT_EQ(client.topLeft(),
+              QPoint(area.x() + (area.width() - 600) / 2, area.y() + (area.height() - 460) / 2));
+    // WM_NORMAL_HINTS: flags, four obsolete values, then the minimum and the maximum size.
+    const std::vector<quint32> hints = probe.property(id, "WM_NORMAL_HINTS");
+    ASSERT_GE(hints.size(), 9u);
+    EXPECT_EQ((std::vector<quint32>{hints[5], hints[6], hints[7], hints[8]}),
+              (std::vector<quint32>{600, 460, 600, 460}));
+    EXPECT_TRUE(netWmState(window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
+    const std::vector<quint32> actions = probe.property(id, "_NET_WM_ALLOWED_ACTIONS");
+    auto allows = [&](const char* action) {
+        return std::find(actions.begin(), actions.end(), probe.atom(action)) != actions.end();
+    };
+    EXPECT_TRUE(allows("_NET_WM_ACTION_CLOSE"));
+    EXPECT_FALSE(allows("_NET_WM_ACTION_RESIZE"));
+    EXPECT_FALSE(allows("_NET_WM_ACTION_MAXIMIZE_HORZ"));
 
     // Return presses "Click!", then "Continue" (X11 needs no permission for shortcuts).
     OnboardingView* view = viewOf(onboarding);
@@ -88,8 +90,7 @@ TEST_F(OnboardingDisplayTest, TheWindowIsFixedRaisedCentredAndClosedByTheWindowM
     press(QStringLiteral("Return"), window);
     ASSERT_TRUE(TestEnvironment::waitUntil([&] { return view->step() == 2; }));
 
-    const QString id = windowId(window);
-    run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), id});
+    run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), windowId(window)});
     ASSERT_TRUE(TestEnvironment::waitUntil([&] { return completed > 0; }));
     settle(300ms);
     EXPECT_EQ(completed, 1);
@@ -115,7 +116,7 @@ TEST_F(OnboardingDisplayTest, AFolderPickedInTheRealDialogIsStoredAtOnceAndTheSt
 
     // The dialog runs inside the click; it is driven from outside once it shows.
     bool typed = false;
-    QString dialogLevel;
+    QStringList dialogLevel;
     QTimer driver;
     driver.setInterval(100);
     QObject::connect(&driver, &QTimer::timeout, [&] {
@@ -123,7 +124,7 @@ TEST_F(OnboardingDisplayTest, AFolderPickedInTheRealDialogIsStoredAtOnceAndTheSt
         if (typed || !dialog || !dialog->isVisible())
             return;
         typed = true;
-        dialogLevel = property(onboarding.window(), QStringLiteral("_NET_WM_STATE"));
+        dialogLevel = netWmState(onboarding.window());
         screenshot(QStringLiteral("onboarding-folder-dialog"));
         run(QStringLiteral("xdotool"),
             {QStringLiteral("windowactivate"), QStringLiteral("--sync"), windowId(dialog)});
@@ -141,8 +142,7 @@ TEST_F(OnboardingDisplayTest, AFolderPickedInTheRealDialogIsStoredAtOnceAndTheSt
     EXPECT_EQ(folder->folderButton()->name(), "Picked Notes");
     EXPECT_EQ(switches, 1);
     ASSERT_TRUE(TestEnvironment::waitUntil([&] {
-        return property(onboarding.window(), QStringLiteral("_NET_WM_STATE"))
-            .contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+        return netWmState(onboarding.window()).contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
     }));
 }
 
