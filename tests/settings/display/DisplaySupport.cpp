@@ -1,6 +1,5 @@
 #include "display/DisplaySupport.h"
 
-#include "support/PrivateDisplay.h"
 #include "support/TestEnvironment.h"
 #include "support/X11Probe.h"
 
@@ -32,11 +31,19 @@ QString windowId(const QWidget* window) {
     return QString::number(window->winId());
 }
 
+QString property(const QWidget* window, const QString& name) {
+    const Result r = run(QStringLiteral("xprop"), {QStringLiteral("-id"), windowId(window), name});
+    const QString text = QString::fromUtf8(r.out).trimmed();
+    const qsizetype at = text.indexOf(QStringLiteral(" = "));
+    return at >= 0 ? text.mid(at + 3) : QString();
+}
+
 bool waitUntilMapped(QWidget* window) {
+    // Viewable inside a frame of the window manager's.
     const X11Probe probe;
     const auto id = quint32(window->winId());
     return TestEnvironment::waitUntil(
-        [&] { return probe.isViewable(id) && probe.topLevelOf(id) != id; },
+        [&] { return window->isVisible() && probe.isViewable(id) && probe.topLevelOf(id) != id; },
         std::chrono::seconds(10));
 }
 
@@ -48,8 +55,8 @@ QString screenshot(const QString& name) {
     const QDir screens(QStringLiteral(PW_BUILD_DIR "/screens"));
     QDir().mkpath(screens.path());
     const QString path = screens.filePath(name + QStringLiteral(".png"));
-    if (PrivateDisplay* display = PrivateDisplay::current())
-        display->screenshot(path);
+    run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path},
+        std::chrono::seconds(15));
     return path;
 }
 

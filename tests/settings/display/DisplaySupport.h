@@ -22,6 +22,8 @@ Result run(const QString& program, const QStringList& arguments,
 QString windowId(const QWidget* window);
 // Waits until the window manager has framed the window and it is viewable.
 bool waitUntilMapped(QWidget* window);
+// An xprop property of a window, as its text after " = ".
+QString property(const QWidget* window, const QString& name);
 // The names of the window's _NET_WM_STATE atoms, as the window manager set them.
 QStringList netWmState(const QWidget* window);
 // A picture of the whole screen in the build tree's screens/ folder; the path written.
