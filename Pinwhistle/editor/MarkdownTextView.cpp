@@ -115,6 +115,8 @@ MarkdownTextView::MarkdownTextView(QWidget* parent)
     document()->setDefaultFont(initial);
     // The view draws its own caret (caretRect()).
     setCursorWidth(0);
+    // The overlay's hover follows the mouse without a button held.
+    viewport()->setMouseTracking(true);
     m_blink = new QTimer(this);
     connect(m_blink, &QTimer::timeout, this, [this] {
         m_caretOn = !m_caretOn;
@@ -149,6 +151,7 @@ void MarkdownTextView::setText(const QString& note) {
     const QSignalBlocker blocker(this);
     setPlainText(DocumentText::fromNote(note));
     m_text = note;
+    ++m_textGeneration;
     QTextFrameFormat frame = document()->rootFrame()->frameFormat();
     frame.setLeftMargin(insetWidth + lineFragmentPadding);
     frame.setRightMargin(insetWidth + lineFragmentPadding);
@@ -216,6 +219,7 @@ void MarkdownTextView::onContentsChange(int position, int removed, int) {
     if (add < 0 || pos + add > newLength) {
         // Not expressible as one change of our text: take the document's text as it is.
         m_text = DocumentText::toNote(document()->toRawText());
+        ++m_textGeneration;
         m_fullRestyle = true;
         m_editPending = !m_loading;
         m_undo.clear();
@@ -239,6 +243,7 @@ void MarkdownTextView::onContentsChange(int position, int removed, int) {
     addedText = addedText.mid(prefix, addedText.size() - prefix - suffix);
 
     m_text.replace(at, removedText.size(), addedText);
+    ++m_textGeneration;
     shiftTracked(at, removedText.size(), addedText.size());
     markDirty(at, at + addedText.size());
     if (m_loading)
@@ -282,6 +287,11 @@ void MarkdownTextView::onCursorMoved() {
 }
 
 void MarkdownTextView::mousePressEvent(QMouseEvent* event) {
+    // A click the overlay takes is no text click: no caret move, no drag, no selection.
+    if (event->button() == Qt::LeftButton && handleOverlayClick(*event)) {
+        event->accept();
+        return;
+    }
     m_dragSelecting = event->button() == Qt::LeftButton;
     QTextEdit::mousePressEvent(event);
 }
@@ -367,6 +377,11 @@ bool MarkdownTextView::event(QEvent* event) {
 }
 
 void MarkdownTextView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Control) {
+        // Links show the pointing hand while Ctrl is held, without a mouse move.
+        m_commandHeld = true;
+        updateCursor(documentPoint(viewport()->mapFromGlobal(QCursor::pos())), true);
+    }
     if (runShortcut(event)) {
         event->accept();
         return;
@@ -401,7 +416,15 @@ void MarkdownTextView::keyPressEvent(QKeyEvent* event) {
 }
 
 void MarkdownTextView::contextMenuEvent(QContextMenuEvent* event) {
-    std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+    // A swatch's cell gets the colour notations; anywhere else, the text's own menu.
+    ensureOverlayGeometry();
+    if (const auto swatch = colorSwatch(documentPoint(event->pos()))) {
+        QMenu* menu = colorMenu(*swatch).release(); // deleted when it closes
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event->globalPos());
+        return;
+    }
+    QMenu* menu = createStandardContextMenu(event->pos()); // deleted when it closes
     for (QAction* action : menu->actions()) {
         if (action->objectName() == u"edit-undo") {
             action->disconnect();
@@ -413,7 +436,8 @@ void MarkdownTextView::contextMenuEvent(QContextMenuEvent* event) {
             connect(action, &QAction::triggered, this, &MarkdownTextView::redo);
         }
     }
-    menu->exec(event->globalPos());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -729,8 +753,7 @@ void MarkdownTextView::applyMarkdownHighlighting() {
         }
         m_fullRestyle = false;
         m_dirtyFrom = m_dirtyTo = -1;
-        recomputeLinkBadgeOverlayGeometry();
-        viewport()->update();
+        updateLinkBadgeOverlay();
         return;
     }
 
@@ -793,8 +816,7 @@ void MarkdownTextView::applyMarkdownHighlighting() {
     m_styledCaret = QTextCursor(document());
     m_styledCaret.setPosition(int(selection.location));
 
-    recomputeLinkBadgeOverlayGeometry();
-    viewport()->update();
+    updateLinkBadgeOverlay();
 }
 
 void MarkdownTextView::applyLinkUrlVisibility() {
@@ -830,8 +852,7 @@ std::optional<QRectF> MarkdownTextView::currentParagraphBand() const {
     if (rect.height() <= 0)
         return std::nullopt;
     const double spacing = m_environment ? m_environment->lineSpacing : 0;
-    return QRectF(0, rect.y() - spacing * 0.5 - verticalScrollBar()->value(), viewport()->width(),
-                  rect.height());
+    return QRectF(0, rect.y() - spacing * 0.5, viewport()->width(), rect.height());
 }
 
 void MarkdownTextView::refreshForSelectionChange() {
@@ -849,12 +870,11 @@ void MarkdownTextView::refreshForSelectionChange() {
     lastCaretLocation = c;
     lastCaretLineStart = s;
     applyLinkUrlVisibility();
-    recomputeLinkBadgeOverlayGeometry();
-    viewport()->update();
+    updateLinkBadgeOverlay();
 }
 
 void MarkdownTextView::updateCurrentLineHighlight() {
-    m_currentLineRect = isActiveWindow() ? currentParagraphBand() : std::nullopt;
+    m_overlay.currentLineRect = isActiveWindow() ? currentParagraphBand() : std::nullopt;
     viewport()->update();
 }
 
@@ -893,20 +913,15 @@ QRectF MarkdownTextView::boundingRect(TextRange range) const {
 }
 
 void MarkdownTextView::updateSelectionOverlay() {
-    m_selectionRects.clear();
     const QTextCursor c = textCursor();
-    if (c.hasSelection()) {
-        // In viewport coordinates.
-        const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
-        for (const QRectF& rect : rangeRects(c.selectionStart(), c.selectionEnd()))
-            m_selectionRects.push_back(rect.translated(-scroll));
-    }
-    m_selectionColor = noteSelectionColor;
+    m_overlay.selectionRects =
+        c.hasSelection() ? rangeRects(c.selectionStart(), c.selectionEnd()) : std::vector<QRectF>();
+    m_overlay.selectionColor = noteSelectionColor;
     viewport()->update();
 }
 
 void MarkdownTextView::selectionNeedsRedraw() {
-    m_selectionColor = noteSelectionColor;
+    m_overlay.selectionColor = noteSelectionColor;
     updateSelectionOverlay();
     if (!isActiveWindow())
         hideFormatToolbar();
@@ -952,6 +967,11 @@ void MarkdownTextView::changeEvent(QEvent* event) {
 }
 
 bool MarkdownTextView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave && (m_overlay.hoveredGroup || m_overlay.hoveredSwatch)) {
+        m_overlay.hoveredGroup.reset();
+        m_overlay.hoveredSwatch.reset();
+        viewport()->update();
+    }
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QTextCursor at = cursorForPosition(help->pos());
@@ -1063,17 +1083,40 @@ QRectF MarkdownTextView::caretRect(const QRectF& proposed) const {
 }
 
 void MarkdownTextView::paintEvent(QPaintEvent* event) {
-    QTextEdit::paintEvent(event);
+    // The text through its layout without the cursor's selection (selected syntax keeps its dim
+    // or clear ink), the overlay over it, then the caret. The overlay draws the selection.
+    QPainter painter(viewport());
+    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QRectF dirty = QRectF(event->rect()).translated(scroll);
+    painter.translate(-scroll);
+    painter.setClipRect(dirty);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.cursorPosition = -1;
+    context.clip = dirty;
+    context.palette = palette();
+    document()->documentLayout()->draw(&painter, context);
+
+    recomputeLinkBadgeOverlayGeometry();
+    const double fontSize = AppSettings::number(SettingsKey::editorFontSize, 0);
+    const double iconSize = std::max(fontSize > 0 ? fontSize : 12.0, 10.0);
+    m_overlay.draw(painter, dirty, iconSize, devicePixelRatioF());
+    if (m_cursorStale) {
+        m_cursorStale = false;
+        if (viewport()->underMouse())
+            updateCursor(documentPoint(viewport()->mapFromGlobal(QCursor::pos())), m_commandHeld);
+    }
+    paintDropCaret(painter);
+    painter.resetTransform();
+    painter.setClipRect(event->rect());
+
     const QTextCursor cursor = textCursor();
     if (!hasFocus() || isReadOnly() || cursor.hasSelection()) {
         m_drawnCaret = QRectF();
         return;
     }
     m_drawnCaret = caretRect(QRectF(cursorRect(cursor)));
-    if (!m_caretOn)
-        return;
-    QPainter painter(viewport());
-    painter.fillRect(m_drawnCaret, palette().color(QPalette::Text));
+    if (m_caretOn)
+        painter.fillRect(m_drawnCaret, palette().color(QPalette::Text));
 }
 
 void MarkdownTextView::viewDidChangeEffectiveAppearance() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "editor/EditingCommands.h"
+#include "editor/HexColorDetector.h"
+#include "editor/LinkBadgeOverlay.h"
 #include "editor/MarkdownStyler.h"
 #include "editor/TextRange.h"
 #include "editor/TextUndoStack.h"
@@ -23,12 +25,15 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class CodeFormatToolbarPopup;
 class FormatToolbarChrome;
 class FormatToolbarPopup;
+class QAction;
+class QMenu;
 class QTextBlock;
 class Sound;
 class SoundPlayer;
@@ -129,8 +134,10 @@ public:
     // The player popSound() loads from (the system's by default; tests give a fake). Loading
     // happens again at the next use.
     static void setSoundPlayer(SoundPlayer* player);
-    // The alert of the last link that could not be opened, while it is shown.
+    // The alert of the last link that could not be opened, while it is shown, and the question
+    // asked before a link that is no web or mail address opens.
     QMessageBox* linkAlert() const { return m_linkAlert; }
+    QMessageBox* linkQuestion() const { return m_linkQuestion; }
 
     // Fades and flashes run on this clock (the system's unless a test sets one).
     void setClock(Clock& clock) { m_clock = &clock; }
@@ -159,13 +166,31 @@ public:
     static std::optional<QString> calendarLabel(const QUrl& url,
                                                 const std::optional<QString>& pasteboardText);
 
-    // Filled by the overlay: its geometry follows every styling pass.
-    virtual void recomputeLinkBadgeOverlayGeometry() {}
+    // ---- The overlay: what is painted over the text, in document coordinates.
+    const LinkBadgeOverlay& badgeOverlay() const { return m_overlay; }
+    // Refills the overlay's geometry for the text near the visible part, the caret and the
+    // scroll position; runs at the start of every paint.
+    virtual void recomputeLinkBadgeOverlayGeometry();
+    // The geometry again, a repaint, and the cursor under a mouse that stands still.
+    void updateLinkBadgeOverlay();
+    // The lines the geometry pass looks at: the visible part and one height above and below.
+    TextRange overlayCharacterScope() const;
+    // The swatch whose colour cell holds a point (document coordinates).
+    std::optional<ColorSwatchBlock> colorSwatch(const QPointF& point) const;
+    // "Copy Hex", "Copy RGB", "Copy HSL" and "Copy SwiftUI Color" for a swatch; each item's
+    // text is its label, three spaces and the value it copies.
+    std::unique_ptr<QMenu> colorMenu(const ColorSwatchBlock& swatch);
+    // A colour menu item chosen: its text onto the clipboard, and the swatch's flash.
+    void copyColorFormat(QAction* item);
+    // The confirmation flash of a copy button or swatch cell.
+    void flashCopyButton(const QRectF& rect);
+    // Document coordinates of a point of the viewport.
+    QPointF documentPoint(const QPointF& viewportPoint) const;
 
-    // What the overlay draws: the current-line band and the selection.
-    std::optional<QRectF> currentLineRect() const { return m_currentLineRect; }
-    const std::vector<QRectF>& selectionRects() const { return m_selectionRects; }
-    QColor selectionColor() const { return m_selectionColor; }
+    // What the overlay draws of the host: the current-line band and the selection.
+    std::optional<QRectF> currentLineRect() const { return m_overlay.currentLineRect; }
+    const std::vector<QRectF>& selectionRects() const { return m_overlay.selectionRects; }
+    QColor selectionColor() const { return m_overlay.selectionColor; }
 
     // Text container inset (points) and line fragment padding of the text layout.
     static constexpr double insetWidth = 8;
@@ -210,6 +235,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -225,6 +257,17 @@ private:
     void insertPaste(QString text);
     void insertAt(qsizetype position, const QString& text);
     static std::optional<QString> droppedText(const QMimeData& source);
+    void showCannotOpen(const QUrl& url, bool failed);
+    void askToOpen(const QUrl& url);
+    bool openWithOpener(const QUrl& url);
+    // The click rules of the overlay; true when the click was taken.
+    bool handleOverlayClick(const QMouseEvent& event);
+    void updateHover(const QPointF& point);
+    void updateCursor(const QPointF& point, bool command);
+    // The badge under a point: the first rectangle holding it that has an entry in `list`.
+    template<typename List>
+    std::optional<std::size_t> badgeAt(const QPointF& point, const List& list) const;
+    void paintDropCaret(QPainter& painter);
     template<typename Toolbar>
     void presentToolbar(Toolbar*& toolbar, FormatToolbarChrome* other, TextRange selection);
     // Rectangles of the laid-out lines a range covers, in document coordinates.
@@ -301,9 +344,26 @@ private:
     quint64 m_environmentGeneration = 1; // formats made in another generation are stale
     std::optional<QFontMetricsF> m_bodyMetrics;
 
-    std::optional<QRectF> m_currentLineRect;
-    std::vector<QRectF> m_selectionRects;
-    QColor m_selectionColor;
+    LinkBadgeOverlay m_overlay;
+    // What the geometry pass reads of the whole text, kept until the text changes.
+    struct WholeTextScan {
+        struct Fence {
+            TextRange range;
+            QString content;
+        };
+        quint64 generation = 0;
+        std::vector<Fence> fences;
+        std::vector<TextRange> bareAddresses;
+        std::vector<HexColorDetector::Match> hexes;
+    };
+    const WholeTextScan& wholeTextScan();
+    WholeTextScan m_scan;
+    quint64 m_textGeneration = 1; // moves on with every change of the text
+    bool m_commandHeld = false;
+    bool m_overlayStale = true; // the text, caret or layout changed since the last geometry pass
+    bool m_cursorStale = false; // what lies under a mouse that stands still may have changed
+    void ensureOverlayGeometry();
+    int m_dropCaret = -1;      // where a drag over the text would drop, while it does
     QTimer* m_blink = nullptr; // child of this view
     bool m_caretOn = true;
     QRectF m_drawnCaret;
@@ -313,6 +373,7 @@ private:
     Clock* m_clock = &Clock::system();
     MimeInsertion m_insertion = MimeInsertion::paste;
     QPointer<QMessageBox> m_linkAlert;
+    QPointer<QMessageBox> m_linkQuestion;
     FormatToolbarPopup* m_formatToolbar = nullptr;   // child of the viewport
     CodeFormatToolbarPopup* m_codeToolbar = nullptr; // child of the viewport
 };

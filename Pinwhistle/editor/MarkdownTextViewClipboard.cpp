@@ -212,6 +212,8 @@ std::optional<QString> MarkdownTextView::droppedText(const QMimeData& source) {
 }
 
 void MarkdownTextView::dropEvent(QDropEvent* event) {
+    m_dropCaret = -1;
+    viewport()->update();
     const QMimeData* source = event->mimeData();
     if (source && !isReadOnly()) {
         if (const std::optional<QString> text = droppedText(*source)) {

@@ -281,13 +281,50 @@ void MarkdownTextView::setSoundPlayer(SoundPlayer* player) {
     state = PopSound{player, false, nullptr};
 }
 
+bool MarkdownTextView::openWithOpener(const QUrl& url) {
+    return linkOpener ? linkOpener(url) : QDesktopServices::openUrl(url);
+}
+
 void MarkdownTextView::openLink(const QUrl& url) {
-    const bool hasScheme = !url.scheme().isEmpty();
-    if (hasScheme) {
-        const bool opened = linkOpener ? linkOpener(url) : QDesktopServices::openUrl(url);
-        if (opened)
-            return;
+    const QString scheme = url.scheme().toLower();
+    if (scheme.isEmpty()) {
+        showCannotOpen(url, false);
+        return;
     }
+    // Web and mail addresses open at once; anything else (a file, a program's own scheme) is
+    // written by whoever wrote the note, so the user says first whether it opens.
+    if (scheme == u"http" || scheme == u"https" || scheme == u"mailto") {
+        if (!openWithOpener(url))
+            showCannotOpen(url, true);
+        return;
+    }
+    askToOpen(url);
+}
+
+void MarkdownTextView::askToOpen(const QUrl& url) {
+    if (!window()->isVisible())
+        return;                                 // nobody to ask: it stays closed
+    auto* question = new QMessageBox(window()); // deleted when closed
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    question->setIcon(QMessageBox::Question);
+    question->setText(QStringLiteral("Open this link?"));
+    question->setInformativeText(QStringLiteral("This link is not a web or mail address:\n") +
+                                 url.toString(QUrl::FullyEncoded));
+    QPushButton* open = question->addButton(QStringLiteral("Open"), QMessageBox::AcceptRole);
+    QPushButton* cancel = question->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    question->setDefaultButton(cancel);
+    question->setEscapeButton(cancel);
+    question->setWindowModality(Qt::WindowModal);
+    connect(question, &QMessageBox::buttonClicked, this,
+            [this, open, url](QAbstractButton* button) {
+                if (button == open && !openWithOpener(url))
+                    showCannotOpen(url, true);
+            });
+    m_linkQuestion = question;
+    question->open();
+}
+
+void MarkdownTextView::showCannotOpen(const QUrl& url, bool failed) {
     if (AppSettings::boolDefaultingTrue(SettingsKey::soundEnabled)) {
         if (Sound* sound = popSound()) {
             if (sound->isPlaying())
@@ -298,10 +335,9 @@ void MarkdownTextView::openLink(const QUrl& url) {
     if (!window()->isVisible())
         return;
     const QString informative =
-        hasScheme
-            ? QStringLiteral("The link couldn't be opened:\n") + url.toString(QUrl::FullyEncoded)
-            : QStringLiteral("This link has no URL scheme. Try something like "
-                             "https://example.com between the parentheses.");
+        failed ? QStringLiteral("The link couldn't be opened:\n") + url.toString(QUrl::FullyEncoded)
+               : QStringLiteral("This link has no URL scheme. Try something like "
+                                "https://example.com between the parentheses.");
     auto* alert = new QMessageBox(window()); // deleted when closed
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setIcon(QMessageBox::Information);

@@ -11,23 +11,23 @@ namespace {
 QColor noteBody(NoteColor color, double opacity) {
     const double alpha = opacity * (color == NoteColor::white ? 0.7 : 1.0) * 0.715;
     const bool darkMaterial = color == NoteColor::black;
-    const SRGBColor material = darkMaterial ? SRGBColor{0.15, 0.15, 0.15, 1}
-                                            : SRGBColor{0.95, 0.95, 0.95, 1};
+    const SRGBColor material =
+        darkMaterial ? SRGBColor{0.15, 0.15, 0.15, 1} : SRGBColor{0.95, 0.95, 0.95, 1};
     const SRGBColor body = InkContrast::blend(color.paletteColor(), alpha, material);
     return QColor::fromRgbF(float(body.red), float(body.green), float(body.blue));
 }
 
 class EditorRenderingTest : public EditorFixture {
 protected:
-    QString fixture() {
-        QFile file(QStringLiteral(PW_TEST_DATA_DIR "/styled-note.md"));
+    QString fixture(const char* name = "styled-note.md") {
+        QFile file(QStringLiteral(PW_TEST_DATA_DIR "/") + QString::fromLatin1(name));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return QString::fromUtf8(file.readAll());
     }
 
     // Renders the editor over its note body into the build folder.
-    QImage render(NoteColor color, const QString& name) {
-        open(fixture(), color, 0.85);
+    QImage render(NoteColor color, const QString& name, const char* text = "styled-note.md") {
+        open(fixture(text), color, 0.85);
         placeCaret(0); // the caret on the first line: every other line shows its styled form
         QImage image(host->size(), QImage::Format_ARGB32);
         image.fill(noteBody(color, 0.85));
@@ -56,6 +56,17 @@ TEST_F(EditorRenderingTest, AStyledNoteRendersInALightAndADarkNoteColour) {
     const QImage light = render(NoteColor::yellow, QStringLiteral("editor-yellow.png"));
     const QImage dark = render(NoteColor::black, QStringLiteral("editor-black.png"));
     // Text is drawn in the ink that contrasts with each body.
+    EXPECT_GT(inkPixels(light, noteBody(NoteColor::yellow, 0.85)), 1500);
+    EXPECT_GT(inkPixels(dark, noteBody(NoteColor::black, 0.85)), 1500);
+}
+
+TEST_F(EditorRenderingTest, ANoteWithEveryDecorationRendersInALightAndADarkNoteColour) {
+    const QImage light = render(NoteColor::yellow, QStringLiteral("editor-decorations-yellow.png"),
+                                "decorated-note.md");
+    EXPECT_FALSE(view()->badgeOverlay().badgeRects.empty());
+    EXPECT_FALSE(view()->badgeOverlay().checkboxes.empty());
+    const QImage dark = render(NoteColor::black, QStringLiteral("editor-decorations-black.png"),
+                               "decorated-note.md");
     EXPECT_GT(inkPixels(light, noteBody(NoteColor::yellow, 0.85)), 1500);
     EXPECT_GT(inkPixels(dark, noteBody(NoteColor::black, 0.85)), 1500);
 }

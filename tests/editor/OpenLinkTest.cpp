@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -61,12 +63,99 @@ TEST_F(OpenLinkTest, ALinkWithoutSchemePopsAndExplainsInAWindowModalAlert) {
 
 TEST_F(OpenLinkTest, AFailedOpenPopsAndNamesTheLink) {
     openWithOpener(false);
-    view()->openLink(QUrl(QStringLiteral("foo://host/a b")));
+    view()->openLink(QUrl(QStringLiteral("https://host/a b")));
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(sounds.playCount(u"pop.wav"_qs), 1);
     ASSERT_NE(alert(), nullptr);
     EXPECT_EQ(alert()->text(), u"Can't open this link");
-    EXPECT_EQ(alert()->informativeText(), u"The link couldn't be opened:\nfoo://host/a%20b");
+    EXPECT_EQ(alert()->informativeText(), u"The link couldn't be opened:\nhttps://host/a%20b");
+}
+
+// Links come from note text that other programs write: only web and mail addresses open on a
+// click; anything else asks first.
+class DirectSchemeTest : public OpenLinkTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DirectSchemeTest, WebAndMailAddressesOpenWithoutAQuestion) {
+    openWithOpener(true);
+    view()->openLink(QUrl(QString::fromLatin1(GetParam())));
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(view()->linkQuestion(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, DirectSchemeTest,
+                         ::testing::Values("http://example.com/", "https://example.com/a",
+                                           "HTTPS://EXAMPLE.COM/", "mailto:someone@example.com",
+                                           "MailTo:someone@example.com"));
+
+class AskedSchemeTest : public OpenLinkTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    QAbstractButton* button(const QString& text) const {
+        for (QAbstractButton* b : view()->linkQuestion()->buttons()) {
+            if (b->text() == text)
+                return b;
+        }
+        return nullptr;
+    }
+};
+
+TEST_P(AskedSchemeTest, OtherSchemesAskFirstAndOnlyOpenOpens) {
+    openWithOpener(true);
+    const QUrl url(QString::fromLatin1(GetParam()));
+    view()->openLink(url);
+    EXPECT_TRUE(opened.isEmpty());
+    QMessageBox* question = view()->linkQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->isVisible());
+    EXPECT_EQ(question->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(question->text(), u"Open this link?");
+    EXPECT_EQ(question->informativeText(),
+              QStringLiteral("This link is not a web or mail address:\n") +
+                  url.toString(QUrl::FullyEncoded));
+    ASSERT_NE(button(u"Open"_qs), nullptr);
+    ASSERT_NE(button(u"Cancel"_qs), nullptr);
+    EXPECT_EQ(static_cast<QAbstractButton*>(question->defaultButton()), button(u"Cancel"_qs));
+    EXPECT_EQ(question->escapeButton(), button(u"Cancel"_qs));
+    EXPECT_TRUE(sounds.log.isEmpty());
+
+    button(u"Cancel"_qs)->click();
+    EXPECT_TRUE(opened.isEmpty());
+    view()->openLink(url);
+    button(u"Open"_qs)->click();
+    EXPECT_EQ(opened, QStringList{url.toString()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, AskedSchemeTest,
+                         ::testing::Values("file:///home/someone/run.sh", "FILE:///tmp/x",
+                                           "ftp://example.com/file", "vscode://open?x=1",
+                                           "javascript:alert(1)"));
+
+TEST_F(OpenLinkTest, EscapeAnswersTheQuestionWithCancel) {
+    openWithOpener(true);
+    view()->openLink(QUrl(QStringLiteral("file:///tmp/x")));
+    ASSERT_NE(view()->linkQuestion(), nullptr);
+    QTest::keyClick(view()->linkQuestion(), Qt::Key_Escape);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(OpenLinkTest, AnOpenThatFailsAfterTheQuestionPopsAndSaysSo) {
+    openWithOpener(false);
+    view()->openLink(QUrl(QStringLiteral("file:///tmp/x")));
+    for (QAbstractButton* b : view()->linkQuestion()->buttons()) {
+        if (b->text() == u"Open")
+            b->click();
+    }
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(sounds.playCount(u"pop.wav"_qs), 1);
+    ASSERT_NE(alert(), nullptr);
+    EXPECT_EQ(alert()->informativeText(), u"The link couldn't be opened:\nfile:///tmp/x");
+}
+
+TEST_F(OpenLinkTest, AHiddenViewOpensNothingItWouldHaveToAskAbout) {
+    openWithOpener(true);
+    host->hide();
+    view()->openLink(QUrl(QStringLiteral("file:///tmp/x")));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(view()->linkQuestion(), nullptr);
 }
 
 TEST_F(OpenLinkTest, WithSoundsOffTheAlertComesWithoutThePop) {

@@ -1,8 +1,11 @@
 // One note editor in a window of its own, for tests that drive it as a user would on a real
 // display. The note text lives in a file: read at the start, rewritten on every binding write.
 // Standard output reports what a test waits for, one line each: "ready", "selection L N",
-// "written", "font-changed", "sound-ready" (the pop loaded). Standard input takes commands, one per
-// line: "open URL" opens a link as a click would, "quit" ends.
+// "written", "font-changed", "sound-ready" (the pop loaded), "dialog TEXT" when an alert or a
+// question shows. Standard input takes commands, one per line: "open URL" opens a link as a
+// click would; "badges" lists the centre of every link badge on the screen ("badge X Y", then
+// "badges-end"); "buttons" the buttons of the dialogs shown ("button TEXT X Y", then
+// "buttons-end"); "quit" ends.
 //   editor_harness --text FILE --settings FILE [--color NAME] [--size WxH] [--select L N]
 #include "editor/BundledFonts.h"
 #include "editor/StickyTextEditor.h"
@@ -11,9 +14,12 @@
 #include "store/AppResources.h"
 #include "store/AppSettings.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QMessageBox>
+#include <QScrollBar>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -26,6 +32,23 @@ void report(const QString& line) {
     std::fputs(qPrintable(line + u'\n'), stdout);
     std::fflush(stdout);
 }
+
+QString place(const QPoint& global) {
+    return QString::number(global.x()) + u' ' + QString::number(global.y());
+}
+
+// Reports every alert or question when it shows.
+class DialogReporter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            if (auto* box = qobject_cast<QMessageBox*>(watched))
+                report(QStringLiteral("dialog ") + box->text());
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -110,12 +133,33 @@ int main(int argc, char** argv) {
             return;
         }
         for (const QString& line : QString::fromUtf8(buffer, int(n)).split(u'\n')) {
-            if (line.startsWith(u"open "))
+            if (line.startsWith(u"open ")) {
                 view->openLink(QUrl(line.mid(5)));
-            else if (line == u"quit")
+            } else if (line == u"badges") {
+                view->recomputeLinkBadgeOverlayGeometry();
+                const QPointF scroll = view->documentPoint({0, 0});
+                for (const QRectF& rect : view->badgeOverlay().badgeRects) {
+                    report(QStringLiteral("badge ") + place(view->viewport()->mapToGlobal(
+                                                          (rect.center() - scroll).toPoint())));
+                }
+                report(QStringLiteral("badges-end"));
+            } else if (line == u"buttons") {
+                for (QMessageBox* box : window.findChildren<QMessageBox*>()) {
+                    if (!box->isVisible())
+                        continue;
+                    for (QAbstractButton* button : box->buttons()) {
+                        report(QStringLiteral("button ") + button->text() + u' ' +
+                               place(button->mapToGlobal(button->rect().center())));
+                    }
+                }
+                report(QStringLiteral("buttons-end"));
+            } else if (line == u"quit") {
                 app.quit();
+            }
         }
     });
+    DialogReporter dialogs;
+    app.installEventFilter(&dialogs);
 
     window.show();
     view->setFocus();

@@ -1,7 +1,7 @@
-// The note editor in a window on an X server of the test's own, typed into with xdotool as a
-// user types: what Qt binds by itself on X11 (Ctrl+K, Ctrl+E), what X11 sends for Shift+Tab
-// and Ctrl+Shift+=, the clipboard and the primary selection, and the sound of a link that
-// cannot be opened.
+// The note editor in a window on an X server of the test's own, typed into and clicked with
+// xdotool as a user does: what Qt binds by itself on X11 (Ctrl+K, Ctrl+E), what X11 sends for
+// Shift+Tab and Ctrl+Shift+=, the clipboard and the primary selection, the sound of a link
+// that cannot be opened, and links opened by the desktop's opener.
 #include "support/PrivateDisplay.h"
 #include "support/TestEnvironment.h"
 
@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 namespace {
 
@@ -90,18 +91,23 @@ protected:
         QFile file(textPath());
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
-    // Waits (bounded) until the note file holds `expected`.
-    bool waitForText(const QString& expected) {
+    // Waits (bounded) until a condition outside this process holds, reading the editor's
+    // reports meanwhile.
+    bool waitFor(const std::function<bool()>& condition) {
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < 10000) {
-            if (written() == expected)
+            if (condition())
                 return true;
             editor.waitForReadyRead(50);
             while (editor.canReadLine())
                 lines << QString::fromUtf8(editor.readLine().trimmed());
         }
         return false;
+    }
+    // Until the note file holds `expected`.
+    bool waitForText(const QString& expected) {
+        return waitFor([&] { return written() == expected; });
     }
 
     PrivateDisplay display;
@@ -200,5 +206,128 @@ TEST_F(EditorOnDisplayTest, ALinkThatCannotOpenPopsOnTheSoundServerAndShowsTheAl
     EXPECT_GE(audio.peak(), 1000) << "the pop never reached the sound server";
     EXPECT_TRUE(display.screenshot(QStringLiteral(PW_BUILD_DIR "/editor-link-alert.png")));
 }
+
+// Links open through the desktop's opener: a stand-in first on PATH writes down what it got.
+class LinkOnDisplayTest : public EditorOnDisplayTest {
+protected:
+    void startWithOpener(const QString& text) {
+        const QDir root(dir.path());
+        root.mkpath(QStringLiteral("bin"));
+        const QString opener = root.filePath(QStringLiteral("bin/xdg-open"));
+        QFile script(opener);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$PW_OPENED\"\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PATH"),
+                   root.filePath(QStringLiteral("bin")) + u':' + env.value(QStringLiteral("PATH")));
+        env.insert(QStringLiteral("PW_OPENED"), openedPath());
+        env.remove(QStringLiteral("BROWSER"));
+        env.remove(QStringLiteral("DEFAULT_BROWSER"));
+        start(text, {QStringLiteral("--select"), QStringLiteral("0,0")}, env);
+    }
+    QString openedPath() const { return QDir(dir.path()).filePath(QStringLiteral("opened.txt")); }
+    QString opened() const {
+        QFile file(openedPath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed()
+                                              : QString();
+    }
+    bool waitForOpened(const QString& expected) {
+        return waitFor([&] { return opened() == expected; });
+    }
+
+    // The reports of one kind ("badge", "button") a command gives before its end line; the
+    // log's lines go to the same output.
+    QStringList ask(const QByteArray& command, const QString& kind) {
+        const auto before = lines.size();
+        editor.write(command + '\n');
+        if (!waitForLine(command + "-end"))
+            return {};
+        QStringList reports;
+        for (const QString& line : lines.mid(before)) {
+            if (line.startsWith(kind + u' '))
+                reports << line.mid(kind.size() + 1);
+        }
+        return reports;
+    }
+    void clickAt(const QString& place) {
+        const QStringList xy = place.split(u' ');
+        ASSERT_EQ(xy.size(), 2);
+        xdotool({QStringLiteral("mousemove"), xy[0], xy[1], QStringLiteral("click"),
+                 QStringLiteral("1")});
+    }
+    // The screen point of the first badge.
+    QString firstBadge() {
+        const QStringList badges = ask("badges", QStringLiteral("badge"));
+        return badges.isEmpty() ? QString() : badges[0];
+    }
+};
+
+TEST_F(LinkOnDisplayTest, APlainClickOnAWebLinkRunsTheOpener) {
+    startWithOpener(QStringLiteral("first line\nsee [the page](https://example.com/page) here"));
+    const QString badge = firstBadge();
+    ASSERT_FALSE(badge.isEmpty());
+    clickAt(badge);
+    EXPECT_TRUE(waitForOpened(QStringLiteral("https://example.com/page")))
+        << opened().toStdString();
+}
+
+TEST_F(LinkOnDisplayTest, AFileLinkAsksFirstAndOpensOnlyAfterOpen) {
+    startWithOpener(QStringLiteral("first line\nsee [the script](file:///tmp/run.sh) here"));
+    const QString badge = firstBadge();
+    ASSERT_FALSE(badge.isEmpty());
+    clickAt(badge);
+    ASSERT_TRUE(waitForLine("dialog Open this link?"));
+    EXPECT_TRUE(display.screenshot(QStringLiteral(PW_BUILD_DIR "/editor-link-question.png")));
+    EXPECT_EQ(opened(), QString()); // nothing ran while the question is up
+    QString openButton;
+    for (const QString& button : ask("buttons", QStringLiteral("button"))) {
+        if (button.startsWith(u"Open "))
+            openButton = button.mid(5);
+    }
+    ASSERT_FALSE(openButton.isEmpty());
+    clickAt(openButton);
+    EXPECT_TRUE(waitForOpened(QStringLiteral("file:///tmp/run.sh"))) << opened().toStdString();
+}
+
+TEST_F(LinkOnDisplayTest, AFileLinkAnsweredWithEscapeNeverOpens) {
+    startWithOpener(QStringLiteral("first line\nsee [the script](file:///tmp/run.sh) here"));
+    clickAt(firstBadge());
+    ASSERT_TRUE(waitForLine("dialog Open this link?"));
+    key(QStringLiteral("Escape"));
+    // The question is gone when the editor lists no buttons any more.
+    EXPECT_TRUE(waitFor([&] { return ask("buttons", QStringLiteral("button")).isEmpty(); }));
+    EXPECT_EQ(opened(), QString());
+}
+
+TEST_F(LinkOnDisplayTest, ALinkWithoutSchemeSaysItCannotBeOpened) {
+    startWithOpener(QStringLiteral("first line\nsee [the site](example) here"));
+    clickAt(firstBadge());
+    EXPECT_TRUE(waitForLine("dialog Can't open this link"));
+    EXPECT_EQ(opened(), QString());
+}
+
+class DecorationsOnDisplayTest : public LinkOnDisplayTest,
+                                 public ::testing::WithParamInterface<const char*> {};
+
+// A note with every decoration as it shows on the screen, the pointer over its first link.
+TEST_P(DecorationsOnDisplayTest, ANoteWithEveryDecorationOnTheScreen) {
+    QFile fixture(QStringLiteral(PW_TEST_DATA_DIR "/decorated-note.md"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    start(QString::fromUtf8(fixture.readAll()),
+          {QStringLiteral("--color"), QString::fromLatin1(GetParam()), QStringLiteral("--size"),
+           QStringLiteral("420x330"), QStringLiteral("--select"), QStringLiteral("0,0")});
+    const QString badge = firstBadge();
+    ASSERT_FALSE(badge.isEmpty());
+    const QStringList xy = badge.split(u' ');
+    xdotool({QStringLiteral("mousemove"), xy[0], xy[1]});
+    ask("badges", QStringLiteral("badge")); // a round trip: the hover is painted by then
+    EXPECT_TRUE(display.screenshot(QStringLiteral(PW_BUILD_DIR "/editor-decorations-screen-") +
+                                   QString::fromLatin1(GetParam()) + QStringLiteral(".png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, DecorationsOnDisplayTest, ::testing::Values("yellow", "black"));
 
 } // namespace
