@@ -1,7 +1,8 @@
 // The live styling's cost: the whole pass over a 200,000-unit note and one keystroke's restyle
 // in a 20,000-unit note, each beside a plain QTextDocument::setPlainText of the same text as
 // the anchor measured in the same run; an editing command against a typed character in the
-// same note; the format toolbar's decision on a long note with fenced blocks.
+// same note; the format toolbar's decision on a long note with fenced blocks; the overlay's
+// geometry pass (it runs at every paint) and a whole repaint against the styling pass.
 #include "editor/MarkdownTextView.h"
 #include "editor/StickyTextEditor.h"
 #include "store/AppSettings.h"
@@ -224,6 +225,70 @@ void BM_ToolbarDecision200k(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ToolbarDecision200k)->Unit(benchmark::kMicrosecond);
+
+// The whole styling pass of a 20,000-unit note, the anchor of the overlay's figures there.
+void BM_WholeStylingPass20k(benchmark::State& state) {
+    Editor editor(noteOf(20000));
+    MarkdownTextView* view = editor.view();
+    view->setSelectedRange({0, 0});
+    bool larger = false;
+    for (auto _ : state) {
+        larger = !larger;
+        changeFontSize(view, larger);
+        benchmark::DoNotOptimize(view->linesStyledByLastPass());
+    }
+}
+BENCHMARK(BM_WholeStylingPass20k)->Unit(benchmark::kMicrosecond);
+
+// The view scrolled to the middle of the note, the caret there.
+MarkdownTextView* scrolledToMiddle(Editor& editor) {
+    MarkdownTextView* view = editor.view();
+    const qsizetype middle =
+        view->text().indexOf(QStringLiteral("Plain prose"), view->text().size() / 2);
+    view->setSelectedRange({middle, 0});
+    view->ensureCursorVisible();
+    QApplication::processEvents();
+    return view;
+}
+
+void overlayGeometry(benchmark::State& state, qsizetype units) {
+    Editor editor(noteOf(units));
+    MarkdownTextView* view = scrolledToMiddle(editor);
+    for (auto _ : state) {
+        view->recomputeLinkBadgeOverlayGeometry();
+        benchmark::DoNotOptimize(view->badgeOverlay().badgeRects.size());
+    }
+}
+
+BENCHMARK_CAPTURE(overlayGeometry, 200k, 200000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(overlayGeometry, 20k, 20000)->Unit(benchmark::kMicrosecond);
+
+// A whole paint of the visible text: the text, the overlay's geometry and drawing, the caret.
+void repaint(benchmark::State& state, qsizetype units) {
+    Editor editor(noteOf(units));
+    MarkdownTextView* view = scrolledToMiddle(editor);
+    for (auto _ : state)
+        view->viewport()->repaint();
+}
+
+BENCHMARK_CAPTURE(repaint, 200k, 200000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(repaint, 20k, 20000)->Unit(benchmark::kMicrosecond);
+
+// The first paint after an edit, when what the overlay reads of the whole text is read again;
+// the note stays below the styling limit while it is typed in.
+void BM_KeystrokeAndRepaint190k(benchmark::State& state) {
+    Editor editor(noteOf(190000));
+    MarkdownTextView* view = scrolledToMiddle(editor);
+    bool typed = false;
+    for (auto _ : state) {
+        typed = !typed;
+        QKeyEvent press(QEvent::KeyPress, typed ? Qt::Key_A : Qt::Key_Backspace, Qt::NoModifier,
+                        typed ? QStringLiteral("a") : QString());
+        QApplication::sendEvent(view, &press);
+        view->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_KeystrokeAndRepaint190k)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
