@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/ScreenGeometry.h"
+
+#include <QList>
+#include <QPointF>
+
+#include <optional>
+
+// The screens windows are placed on, and the pointer: what placing a window on the screen
+// under the pointer, keeping it inside a visible frame or noticing that a display went away
+// needs. Rectangles are global (X11/Qt, y down); a screen's visible part leaves out panels and
+// docks (QScreen::availableGeometry). The primary screen is the main one: window-system
+// coordinates start at its bottom-left corner. Main thread only.
+class DesktopScreens {
+public:
+    virtual ~DesktopScreens() = default;
+
+    // In the system's screen order; empty in a process without screens.
+    virtual QList<ScreenGeometry::Screen> screens() const = 0;
+    // The primary screen, none without screens.
+    virtual std::optional<ScreenGeometry::Screen> primary() const = 0;
+    // The pointer's position, global.
+    virtual QPointF pointer() const = 0;
+
+    // The first screen whose frame contains the point.
+    std::optional<ScreenGeometry::Screen> screenAt(const QPointF& point) const;
+    // The screen a window of this global frame is on: the one it overlaps most, none when it
+    // overlaps none.
+    std::optional<ScreenGeometry::Screen> screenOf(const QRectF& frame) const;
+
+    // Window-system coordinates (origin at the primary screen's bottom-left, y up) and back;
+    // unchanged without a primary screen.
+    QRectF toWindowSystem(const QRectF& global) const;
+    QRectF fromWindowSystem(const QRectF& frame) const;
+
+    // The screens of the running GUI application (QGuiApplication's).
+    static DesktopScreens& system();
+};
