@@ -73,6 +73,7 @@ void FakeWindowServices::moveToCurrentDesktop(QWindow* window) {
 
 void FakeWindowServices::activate(QWindow* window) {
     record(QStringLiteral("activate"), window);
+    m_activeForeign = 0;
     if (!window->isVisible())
         window->show();
     raiseToTop(window);
@@ -88,10 +89,46 @@ void FakeWindowServices::showWithoutActivating(QWindow* window) {
 }
 
 WId FakeWindowServices::activeWindow() const {
+    if (m_activeForeign)
+        return m_activeForeign;
     return m_active ? m_active->winId() : 0;
 }
 
+void FakeWindowServices::addForeignWindow(WId window, std::optional<qint64> process) {
+    m_foreign.insert(window, process);
+}
+
+void FakeWindowServices::removeForeignWindow(WId window) {
+    m_foreign.remove(window);
+    if (m_activeForeign == window)
+        m_activeForeign = 0;
+}
+
+void FakeWindowServices::setActiveForeignWindow(WId window) {
+    m_activeForeign = m_foreign.contains(window) ? window : 0;
+}
+
+bool FakeWindowServices::startMove(QWindow* window, const QPoint& pointer) {
+    record(QStringLiteral("startMove"), window, pointer);
+    return m_movesWindows;
+}
+
+std::optional<qint64> FakeWindowServices::processOf(WId window) const {
+    if (const auto it = m_foreign.constFind(window); it != m_foreign.cend())
+        return *it;
+    for (QWindow* mine : QGuiApplication::allWindows()) {
+        if (mine->handle() && mine->winId() == window)
+            return QCoreApplication::applicationPid();
+    }
+    return std::nullopt;
+}
+
 bool FakeWindowServices::activateWindow(WId id) {
+    record(QStringLiteral("activateWindow"), nullptr, QVariant::fromValue(quint64(id)));
+    if (m_foreign.contains(id)) {
+        m_activeForeign = id;
+        return true;
+    }
     for (QWindow* window : QGuiApplication::allWindows()) {
         if (window->handle() && window->winId() == id) {
             activate(window);

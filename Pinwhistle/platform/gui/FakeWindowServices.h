@@ -34,6 +34,9 @@ public:
     void showWithoutActivating(QWindow* window) override;
     WId activeWindow() const override;
     bool activateWindow(WId window) override;
+    std::optional<qint64> processOf(WId window) const override;
+    // Recorded; answers as setMovesWindows() said (false at first: no window manager's move).
+    bool startMove(QWindow* window, const QPoint& pointer) override;
     QList<QWindow*> frontToBack(const QList<QWindow*>& windows) const override;
     void restackBelow(QWindow* window, QWindow* reference) override;
     bool hasCompositor() const override { return m_compositor; }
@@ -58,6 +61,13 @@ public:
     QList<QWindow*> stacking() const;
 
     // What tests set.
+    // A window of another client, of the given process (none: it does not say).
+    void addForeignWindow(WId window, std::optional<qint64> process);
+    void removeForeignWindow(WId window);
+    // Gives the focus to a foreign window (0: to none), as a click into it would.
+    void setActiveForeignWindow(WId window);
+    void setMovesWindows(bool moves) { m_movesWindows = moves; }
+    WId activeForeignWindow() const { return m_activeForeign; }
     void setCompositor(bool active); // emits compositorChanged when it changes
     void setCurrentDesktop(quint32 desktop);
     quint32 currentDesktop() const { return m_currentDesktop; }
@@ -93,6 +103,9 @@ private:
     QSet<const QObject*> m_tracked;
     QList<QWindow*> m_stacking;
     QPointer<QWindow> m_active;
+    QHash<WId, std::optional<qint64>> m_foreign;
+    WId m_activeForeign = 0;
+    bool m_movesWindows = false;
     quint32 m_currentDesktop = 0;
     bool m_compositor = false;
 };

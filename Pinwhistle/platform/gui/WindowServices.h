@@ -65,6 +65,14 @@ public:
     virtual WId activeWindow() const = 0;
     // Gives the focus to a window of any client; false when that window is gone.
     virtual bool activateWindow(WId window) = 0;
+    // Lets the window manager move the window with the pointer while the left button stays
+    // down (_NET_WM_MOVERESIZE from the pointer's global position), once the app's own grabs
+    // of the pointer are released so that the window manager can take it; false when it
+    // cannot (no window manager, or one without that request).
+    virtual bool startMove(QWindow* window, const QPoint& pointer) = 0;
+    // The process a window of any client belongs to, as the client says (_NET_WM_PID); none
+    // when it does not say or the window is gone.
+    virtual std::optional<qint64> processOf(WId window) const = 0;
 
     // `windows` sorted front to back as the window manager stacks them (_NET_CLIENT_LIST_STACKING,
     // else the server's own order). Windows it does not list (hidden ones) follow, in the order

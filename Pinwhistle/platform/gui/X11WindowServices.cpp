@@ -14,6 +14,7 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
+#include <xcb/xinput.h>
 
 #include <array>
 #include <vector>
@@ -33,6 +34,7 @@ struct Atoms {
     xcb_atom_t wmState = 0, above = 0, skipTaskbar = 0, skipPager = 0, demandsAttention = 0;
     xcb_atom_t wmDesktop = 0, currentDesktop = 0, activeWindow = 0, clientListStacking = 0;
     xcb_atom_t restackWindow = 0, supportingWmCheck = 0, supported = 0, compositor = 0;
+    xcb_atom_t wmPid = 0, moveResize = 0;
 };
 
 Atoms internAtoms(xcb_connection_t* c, int screen) {
@@ -49,7 +51,9 @@ Atoms internAtoms(xcb_connection_t* c, int screen) {
                            "_NET_RESTACK_WINDOW",
                            "_NET_SUPPORTING_WM_CHECK",
                            "_NET_SUPPORTED",
-                           cm.constData()};
+                           cm.constData(),
+                           "_NET_WM_PID",
+                           "_NET_WM_MOVERESIZE"};
     std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
     for (std::size_t i = 0; i < names.size(); ++i)
         cookies[i] = Xcb::internAtom(c, names[i], false);
@@ -70,6 +74,8 @@ Atoms internAtoms(xcb_connection_t* c, int screen) {
     a.supportingWmCheck = atoms[10];
     a.supported = atoms[11];
     a.compositor = atoms[12];
+    a.wmPid = atoms[13];
+    a.moveResize = atoms[14];
     return a;
 }
 
@@ -87,6 +93,8 @@ public:
     void showWithoutActivating(QWindow* window) override;
     WId activeWindow() const override;
     bool activateWindow(WId window) override;
+    std::optional<qint64> processOf(WId window) const override;
+    bool startMove(QWindow* window, const QPoint& pointer) override;
     QList<QWindow*> frontToBack(const QList<QWindow*>& windows) const override;
     void restackBelow(QWindow* window, QWindow* reference) override;
     bool hasCompositor() const override { return m_compositor; }
@@ -474,6 +482,35 @@ bool Services::activateWindow(WId window) {
     Xcb::Reply<xcb_generic_error_t> error(xcb_request_check(
         m_c, xcb_set_input_focus_checked(m_c, XCB_INPUT_FOCUS_POINTER_ROOT, id, XCB_CURRENT_TIME)));
     return !error;
+}
+
+bool Services::startMove(QWindow* window, const QPoint& pointer) {
+    if (!supports(m_atoms.moveResize))
+        return false;
+    // Qt reads the pointer through XInput 2: the press left an XInput grab besides the core
+    // one, and the window manager's own grab fails while either stands.
+    xcb_ungrab_pointer(m_c, XCB_CURRENT_TIME);
+    Reply<xcb_input_xi_query_device_reply_t> devices(xcb_input_xi_query_device_reply(
+        m_c, xcb_input_xi_query_device(m_c, XCB_INPUT_DEVICE_ALL_MASTER), nullptr));
+    if (devices) {
+        for (auto it = xcb_input_xi_query_device_infos_iterator(devices.get()); it.rem;
+             xcb_input_xi_device_info_next(&it)) {
+            if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_POINTER)
+                xcb_input_xi_ungrab_device(m_c, XCB_CURRENT_TIME, it.data->deviceid);
+        }
+    }
+    constexpr uint32_t moveByPointer = 8, leftButton = 1, sourceApplication = 1;
+    const QPoint native = pointer * window->devicePixelRatio();
+    sendToRoot(
+        xcb_window_t(window->winId()), m_atoms.moveResize,
+        {uint32_t(native.x()), uint32_t(native.y()), moveByPointer, leftButton, sourceApplication});
+    return true;
+}
+
+std::optional<qint64> Services::processOf(WId window) const {
+    if (const auto pid = cardinal(xcb_window_t(window), m_atoms.wmPid, XCB_ATOM_CARDINAL))
+        return qint64(*pid);
+    return std::nullopt;
 }
 
 QList<QWindow*> Services::frontToBack(const QList<QWindow*>& windows) const {
