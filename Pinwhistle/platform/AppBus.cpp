@@ -35,7 +35,7 @@ public slots:
             return;
         for (const QString& uri : uris) {
             if (m_owner && m_owner->onOpenURL)
-                m_owner->onOpenURL(QUrl(uri, QUrl::StrictMode));
+                m_owner->onOpenURL(uri);
         }
     }
 

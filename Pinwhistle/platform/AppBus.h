@@ -21,11 +21,12 @@ inline const QString objectPath = QStringLiteral("/com/brindlemoss/Pinwhistle");
 inline const QString interfaceName = QStringLiteral("org.freedesktop.Application");
 
 // The receiving side, owned by the running app. Each URL of an Open call reaches `onOpenURL`
-// on the main thread; callers of another user are refused.
+// on the main thread, as the caller wrote it (a parsed URL would have lower-cased its host);
+// callers of another user are refused.
 class Service : public QObject {
     Q_OBJECT
 public:
-    using URLHandler = std::function<void(const QUrl&)>;
+    using URLHandler = std::function<void(const QString&)>;
     using ActivateHandler = std::function<void()>;
 
     explicit Service(QObject* parent = nullptr);

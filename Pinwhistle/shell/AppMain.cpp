@@ -5,7 +5,6 @@
 #include "shell/AppDelegate.h"
 
 #include <QApplication>
-#include <QUrl>
 
 #define PINWHISTLE_APP_EXPORT __attribute__((visibility("default")))
 
@@ -50,12 +49,12 @@ extern "C" PINWHISTLE_APP_EXPORT int pinwhistle_app_main(int argc, char* argv[])
     }
 
     AppDelegate delegate;
-    bus.onOpenURL = [&delegate](const QUrl& url) { delegate.handleURL(url); };
+    bus.onOpenURL = [&delegate](const QString& url) { delegate.handleURL(url); };
     UnixSignals::onTermination([](int) { QCoreApplication::quit(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
     delegate.applicationDidFinishLaunching();
     for (const QString& url : urls)
-        delegate.handleURL(QUrl(url, QUrl::StrictMode));
+        delegate.handleURL(url);
     return app.exec();
 }

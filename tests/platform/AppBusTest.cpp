@@ -26,7 +26,7 @@ TEST(AppBusTest, OwningTheNameMakesTheAppRunningAndReachable) {
 
     AppBus::Service service;
     QList<QUrl> received;
-    service.onOpenURL = [&](const QUrl& url) { received << url; };
+    service.onOpenURL = [&](const QString& url) { received << QUrl(url); };
     ASSERT_TRUE(service.registerOnBus());
     EXPECT_TRUE(AppBus::isRunning());
     const auto exe = AppBus::ownerExecutable();

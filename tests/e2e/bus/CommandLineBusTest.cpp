@@ -49,8 +49,8 @@ protected:
     // Owns the app's name for this test; the name is given back when it ends.
     bool ownName() {
         service = std::make_unique<AppBus::Service>();
-        service->onOpenURL = [this](const QUrl& url) {
-            received << url.toString(QUrl::FullyEncoded);
+        service->onOpenURL = [this](const QString& url) {
+            received << QUrl(url, QUrl::StrictMode).toString(QUrl::FullyEncoded);
         };
         return service->registerOnBus();
     }
