@@ -89,12 +89,15 @@ QString homePath() {
 
 void installMessageHandler() {
     previousHandler = qInstallMessageHandler(handler);
-    // The offscreen platform cannot raise windows, and says so each time a tool window shows.
+    // The offscreen platform says so each time a window asks for what it cannot do: raise,
+    // masks, size hints, grabs (menus).
     if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen")) {
         QMutexLocker lock(&expectationsMutex);
-        expectations().push_back(Expectation{
-            QRegularExpression(QStringLiteral("^This plugin does not support raise\\(\\)$")), 0,
-            true});
+        expectations().push_back(
+            Expectation{QRegularExpression(QStringLiteral(
+                            "^This plugin does not support (raise\\(\\)|setting window masks|"
+                            "propagateSizeHints\\(\\)|grabbing the (keyboard|mouse))$")),
+                        0, true});
     }
 }
 
