@@ -276,4 +276,36 @@ LineMatch findLowered(QStringView line, QStringView loweredPattern) {
     return {true, TextRange{start, end - start}};
 }
 
+std::optional<TextRange> highlightRange(QStringView text, QStringView loweredPattern) {
+    const LineMatch match = findLowered(text, loweredPattern);
+    if (!match.found)
+        return std::nullopt;
+    if (match.range)
+        return match.range;
+    const Lowered lower = lowered(text);
+    const qsizetype at = lower.text.indexOf(loweredPattern);
+    if (at < 0)
+        return std::nullopt;
+    // The code points whose lower-case forms hold the occurrence's first and last units.
+    const auto containing = [&](qsizetype position) {
+        const auto after =
+            std::upper_bound(lower.loweredStart.begin(), lower.loweredStart.end(), position);
+        return size_t(after - lower.loweredStart.begin()) - 1;
+    };
+    const size_t first = containing(at);
+    const size_t last = containing(at + std::max<qsizetype>(loweredPattern.size(), 1) - 1);
+    qsizetype start = lower.originalStart[first];
+    qsizetype end = lower.originalStart[std::min(last + 1, lower.originalStart.size() - 1)];
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    graphemes.setPosition(start);
+    if (!graphemes.isAtBoundary())
+        start = std::max<qsizetype>(graphemes.toPreviousBoundary(), 0);
+    graphemes.setPosition(end);
+    if (!graphemes.isAtBoundary()) {
+        const qsizetype next = graphemes.toNextBoundary();
+        end = next < 0 ? text.size() : next;
+    }
+    return TextRange{start, end - start};
+}
+
 } // namespace PaletteText

@@ -35,6 +35,11 @@ struct LineMatch {
 };
 LineMatch findLowered(QStringView line, QStringView loweredPattern);
 
+// The first occurrence as findLowered() finds it, widened to the whole characters of the text
+// it touches: what a row highlights, so that a match that begins or ends inside a character's
+// lower-case form still marks that character. None when there is no occurrence.
+std::optional<TextRange> highlightRange(QStringView text, QStringView loweredPattern);
+
 // The scan behind the fast paths. `pattern` is ASCII without upper-case letters and not
 // empty. Gives the first position at or after `from` where `text`, with A-Z lower-cased,
 // holds `pattern`; noMatch when there is none; or needsGeneralPath when, before any match,

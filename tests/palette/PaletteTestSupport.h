@@ -1,5 +1,6 @@
 #pragma once
 
+#include "palette/HighlightedText.h"
 #include "palette/SearchState.h"
 #include "platform/ManualClock.h"
 #include "store/VaultManager.h"
@@ -16,6 +17,11 @@
 
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const HighlightedText& text, std::ostream* os) {
+    *os << "[" << text.before.toStdString() << "|" << text.match.toStdString() << "|"
+        << text.after.toStdString() << "]";
 }
 
 inline void PrintTo(const TextRange& range, std::ostream* os) {
