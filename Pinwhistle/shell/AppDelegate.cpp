@@ -1,13 +1,22 @@
 #include "shell/AppDelegate.h"
 
 #include "editor/BundledFonts.h"
+#include "palette/PaletteStress.h"
+#include "palette/SearchWindowController.h"
+#include "platform/gui/DesktopSettings.h"
+#include "shell/URLScheme.h"
 #include "store/AppResources.h"
 #include "store/DiagnosticLog.h"
+#include "store/VaultManager.h"
 
 QPointer<AppDelegate> AppDelegate::s_shared;
 
 AppDelegate::AppDelegate() = default;
-AppDelegate::~AppDelegate() = default;
+
+AppDelegate::~AppDelegate() {
+    // The palette holds the store; it goes first.
+    m_searchWindowController.reset();
+}
 
 AppDelegate* AppDelegate::shared() {
     return s_shared.data();
@@ -18,6 +27,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     DiagnosticLog::shared().append(QStringLiteral("Pinwhistle starting up"), QStringLiteral("app"));
     AppResources::logBundleSnapshot();
     registerBundledFonts();
+    DesktopSettings::current();
+    m_vaultManager = std::make_unique<VaultManager>(true);
+    setupWindowManagers();
 }
 
 void AppDelegate::applicationWillTerminate() {
@@ -25,10 +37,59 @@ void AppDelegate::applicationWillTerminate() {
                                    QStringLiteral("app"));
 }
 
-void AppDelegate::handleURL(const QUrl& url) {
-    if (!url.isValid() || url.scheme() != QLatin1String("pinwhistle"))
+void AppDelegate::setupWindowManagers() {
+    if (!m_vaultManager) {
+        DiagnosticLog::shared().append(
+            QStringLiteral("VaultManager not initialized — cannot create windows"),
+            QStringLiteral("app"));
         return;
-    DiagnosticLog::shared().append(QStringLiteral("URL received: ") +
-                                       QString::fromUtf8(url.toEncoded()),
-                                   QStringLiteral("app"));
+    }
+    m_searchWindowController = std::make_unique<SearchWindowController>(*m_vaultManager);
+
+    // A developer harness runs instead of the session: the first switch that is on.
+    SearchWindowController& palette = *m_searchWindowController;
+    if (PaletteStress::isEnabled()) {
+        PaletteStress::run(palette);
+        return;
+    }
+    if (PaletteStress::isBrowseProbe()) {
+        PaletteStress::runBrowseProbe(palette);
+        return;
+    }
+    if (PaletteStress::isScrollProbe()) {
+        PaletteStress::runScrollProbe(palette);
+        return;
+    }
+}
+
+void AppDelegate::toggleSearch() {
+    if (m_searchWindowController)
+        m_searchWindowController->toggle();
+}
+
+const QList<AppDelegate::URLVerb>& AppDelegate::urlVerbs() {
+    static const QList<URLVerb> verbs{
+        {QStringLiteral("search"), [](AppDelegate& app, const URLRequest&) { app.toggleSearch(); }},
+        {QStringLiteral("palette"),
+         [](AppDelegate& app, const URLRequest&) { app.toggleSearch(); }},
+        {QStringLiteral("browse"),
+         [](AppDelegate& app, const URLRequest&) {
+             if (app.m_searchWindowController)
+                 app.m_searchWindowController->showBrowse();
+         }},
+    };
+    return verbs;
+}
+
+void AppDelegate::handleURL(const QString& url) {
+    const std::optional<URLRequest> request = URLRequest::parse(url);
+    if (!request)
+        return;
+    DiagnosticLog::shared().append(QStringLiteral("URL received: ") + url, QStringLiteral("app"));
+    for (const URLVerb& verb : urlVerbs()) {
+        if (verb.verb == request->verb) {
+            verb.run(*this, *request);
+            return;
+        }
+    }
 }

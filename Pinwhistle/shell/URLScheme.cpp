@@ -1,0 +1,60 @@
+#include "shell/URLScheme.h"
+
+#include <QUrl>
+
+namespace {
+
+QString decoded(QStringView part) {
+    return QUrl::fromPercentEncoding(part.toUtf8());
+}
+
+} // namespace
+
+std::optional<URLRequest> URLRequest::parse(const QString& text) {
+    if (!QUrl(text, QUrl::StrictMode).isValid())
+        return std::nullopt;
+    const qsizetype colon = text.indexOf(u':');
+    if (colon < 0 || QStringView(text).first(colon) != QLatin1String("pinwhistle"))
+        return std::nullopt;
+    QStringView rest = QStringView(text).sliced(colon + 1);
+    if (const qsizetype hash = rest.indexOf(u'#'); hash >= 0)
+        rest = rest.first(hash);
+    QStringView query;
+    if (const qsizetype mark = rest.indexOf(u'?'); mark >= 0) {
+        query = rest.sliced(mark + 1);
+        rest = rest.first(mark);
+    }
+    URLRequest request;
+    if (rest.startsWith(QLatin1String("//"))) {
+        QStringView authority = rest.sliced(2);
+        if (const qsizetype slash = authority.indexOf(u'/'); slash >= 0)
+            authority = authority.first(slash);
+        request.verb = decoded(authority);
+    }
+    if (!query.isEmpty()) {
+        for (const QStringView item : query.split(u'&')) {
+            const qsizetype equals = item.indexOf(u'=');
+            if (equals < 0)
+                request.items.append({decoded(item), std::nullopt});
+            else
+                request.items.append(
+                    {decoded(item.first(equals)), decoded(item.sliced(equals + 1))});
+        }
+    }
+    return request;
+}
+
+std::optional<QString> URLRequest::value(const QString& name) const {
+    for (const auto& [itemName, itemValue] : items) {
+        if (itemName == name)
+            return itemValue;
+    }
+    return std::nullopt;
+}
+
+std::optional<NoteColor> URLRequest::color() const {
+    const std::optional<QString> name = value(QStringLiteral("color"));
+    if (!name)
+        return std::nullopt;
+    return NoteColor::fromRawValue(*name);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "store/NoteColor.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+// A "pinwhistle:" URL as the app receives it: pinwhistle://verb?name=value&name=value. Read by
+// hand, because a parsed URL lower-cases its host and the verb is case-sensitive; names and
+// values are percent-decoded, a plus sign staying a plus sign. Pure.
+struct URLRequest {
+    // The host; empty for a URL without one ("pinwhistle:new"), which no verb matches.
+    QString verb;
+    // In order; an item written without "=" has no value.
+    QList<std::pair<QString, std::optional<QString>>> items;
+
+    // None unless the text is a valid URL whose scheme is exactly "pinwhistle".
+    static std::optional<URLRequest> parse(const QString& text);
+
+    // The first item of that exact name decides: its value, or none when it has no value
+    // (even if a later item of the name has one) or when there is no such item.
+    std::optional<QString> value(const QString& name) const;
+    // "color" read as a note colour's exact lower-case name; none for anything else.
+    std::optional<NoteColor> color() const;
+};
