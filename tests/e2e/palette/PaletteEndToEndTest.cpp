@@ -82,6 +82,14 @@ protected:
         ASSERT_NE(window, 0u);
         ASSERT_TRUE(waitFor([&] { return probe->isViewable(window); }));
     }
+    // Another application's window: xmessage's.
+    quint32 startOtherWindow() {
+        xmessage.setProcessEnvironment(display->environment());
+        xmessage.start(
+            QStringLiteral("xmessage"),
+            {QStringLiteral("-geometry"), QStringLiteral("+40+40"), QStringLiteral("hello")});
+        return display->waitForWindow(QStringLiteral("xmessage")).toUInt(nullptr, 0);
+    }
     bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s) {
         return TestEnvironment::waitUntil(condition, timeout);
     }
@@ -153,10 +161,7 @@ TEST_F(PaletteEndToEndTest, AURLOpensItCentredAndItRemembersItsIdleHeight) {
 TEST_F(PaletteEndToEndTest, EscapeGivesTheFocusBackAndAClickElsewhereDoesNot) {
     addNotes();
     startApp();
-    xmessage.setProcessEnvironment(display->environment());
-    xmessage.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"),
-                                                QStringLiteral("+40+40"), QStringLiteral("hello")});
-    const quint32 other = display->waitForWindow(QStringLiteral("xmessage")).toUInt(nullptr, 0);
+    const quint32 other = startOtherWindow();
     ASSERT_NE(other, 0u);
     xdotool({"windowactivate", "--sync", QString::number(other)});
     ASSERT_TRUE(waitFor([&] { return probe->activeWindow() == other; }));
@@ -180,10 +185,7 @@ TEST_F(PaletteEndToEndTest, WithoutAWindowManagerOnlyEscapeGivesTheFocusBack) {
     addNotes();
     display->stopWindowManager();
     startApp();
-    xmessage.setProcessEnvironment(display->environment());
-    xmessage.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"),
-                                                QStringLiteral("+40+40"), QStringLiteral("hello")});
-    const quint32 other = display->waitForWindow(QStringLiteral("xmessage")).toUInt(nullptr, 0);
+    const quint32 other = startOtherWindow();
     ASSERT_NE(other, 0u);
     xdotool({"windowfocus", "--sync", QString::number(other)});
     ASSERT_TRUE(waitFor([&] { return probe->focusWindow() == other; }));
