@@ -13,10 +13,9 @@ const QString& automaticChecksKey() {
 }
 
 void showUpToDateBox(std::function<void()> done) {
-    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("You're up to date"),
-                                QStringLiteral("Pinwhistle is updated by your system's package "
-                                               "manager."),
-                                QMessageBox::Ok);
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Pinwhistle"),
+                                PackageManagedUpdater::upToDateTitle, QMessageBox::Ok);
+    box->setInformativeText(PackageManagedUpdater::upToDateText());
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QMessageBox::finished, box, [done = std::move(done)] { done(); });
     box->open();
@@ -30,6 +29,11 @@ PackageManagedUpdater::PackageManagedUpdater(bool start, QObject* parent)
     , m_presenter(showUpToDateBox) {
     if (!AppSettings::value(automaticChecksKey()).isValid())
         AppSettings::setValue(automaticChecksKey(), true);
+}
+
+QString PackageManagedUpdater::upToDateText() {
+    return QStringLiteral("Pinwhistle " PINWHISTLE_VERSION
+                          " gets its updates from your system's package manager.");
 }
 
 bool PackageManagedUpdater::automaticallyChecksForUpdates() const {

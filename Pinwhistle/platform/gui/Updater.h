@@ -35,6 +35,10 @@ public:
     // non-blocking information box; tests install their own.
     using AlertPresenter = std::function<void(std::function<void()> done)>;
 
+    // The up-to-date box.
+    static inline const QString upToDateTitle = QStringLiteral("You're up to date");
+    static QString upToDateText();
+
     // The automatic-check flag ("SUEnableAutomaticChecks") is set to true when it holds no
     // value; a stored false stays. `start` is false while a developer harness runs.
     explicit PackageManagedUpdater(bool start, QObject* parent = nullptr);

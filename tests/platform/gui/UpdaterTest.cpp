@@ -43,7 +43,9 @@ TEST(UpdaterTest, ACheckShowsTheUpToDateBoxThenEndsItsSession) {
         return box != nullptr;
     }));
     EXPECT_EQ(alert.count(), 1);
-    EXPECT_EQ(box->text(), "Pinwhistle is updated by your system's package manager.");
+    EXPECT_EQ(box->text(), "You're up to date");
+    EXPECT_EQ(box->informativeText(), "Pinwhistle " PINWHISTLE_VERSION
+                                      " gets its updates from your system's package manager.");
     EXPECT_EQ(finished.count(), 0);
     box->button(QMessageBox::Ok)->click();
     ASSERT_TRUE(TestEnvironment::waitUntil([&] { return finished.count() == 1; }));
