@@ -1,95 +1,431 @@
 #include "shell/AppDelegate.h"
 
 #include "editor/BundledFonts.h"
+#include "noteview/GripDotWave.h"
 #include "palette/PaletteStress.h"
 #include "palette/SearchWindowController.h"
 #include "platform/gui/DesktopSettings.h"
-#include "shell/URLScheme.h"
+#include "platform/gui/Updater.h"
+#include "platform/gui/WindowServices.h"
+#include "shell/NoteCreation.h"
+#include "shell/StatusBarDotsRenderer.h"
 #include "store/AppResources.h"
 #include "store/DiagnosticLog.h"
 #include "store/VaultManager.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
 QPointer<AppDelegate> AppDelegate::s_shared;
 
-AppDelegate::AppDelegate() = default;
+namespace {
+
+void log(const QString& message, const QString& category = QStringLiteral("app")) {
+    DiagnosticLog::shared().append(message, category);
+}
+
+} // namespace
+
+AppDelegate::AppDelegate()
+    : AppDelegate(Services{}) {}
+
+AppDelegate::AppDelegate(Services services)
+    : m_clock(services.clock ? *services.clock : Clock::system())
+    , m_notifications(services.notifications ? *services.notifications
+                                             : NotificationCenter::defaultCenter())
+    , m_services(std::move(services))
+    , m_harness(DeveloperHarness::first(DeveloperHarness::fromEnvironment())) {}
 
 AppDelegate::~AppDelegate() {
+    m_observers.clear();
     // The palette holds the store; it goes first.
     m_searchWindowController.reset();
+    // The dots draw into the icon; the menu outlives the icon that shows it.
+    m_statusBarDots.reset();
+    m_statusItem.reset();
 }
 
 AppDelegate* AppDelegate::shared() {
     return s_shared.data();
 }
 
+DeveloperHarness::Kind AppDelegate::activeHarness() const {
+    return m_harness;
+}
+
+// ---- Life ----
+
 void AppDelegate::applicationDidFinishLaunching() {
     s_shared = this;
-    DiagnosticLog::shared().append(QStringLiteral("Pinwhistle starting up"), QStringLiteral("app"));
+    log(QStringLiteral("Pinwhistle starting up"));
     AppResources::logBundleSnapshot();
     registerBundledFonts();
     DesktopSettings::current();
-    m_vaultManager = std::make_unique<VaultManager>(true);
+    if (m_services.windowServices) {
+        m_windowServices = m_services.windowServices;
+    } else {
+        m_ownWindowServices = WindowServices::create();
+        m_windowServices = m_ownWindowServices.get();
+    }
+    setupStatusBar();
+    m_vaultManager = m_services.makeVaultManager ? m_services.makeVaultManager()
+                                                 : std::make_unique<VaultManager>(true);
+    setupHotkeyMonitor();
+    setupAccessibilityWatcher();
     setupWindowManagers();
+    setupVaultPathObserver();
+    setupSaveFailureObserver();
+    setupTriggerWidget();
+    // No Dock here: every window of the app keeps itself out of the taskbar.
+    setupKeyMonitor();
+    // URLs reach handleURL once the event loop runs, after this sequence.
+    retireStaleTutorialIfNeeded();
+    showOnboardingIfNeeded();
+    setupTutorialObservers();
+    setupReminderObservers();
+    scheduleTriggerFirstRunHint();
 }
 
 void AppDelegate::applicationWillTerminate() {
-    DiagnosticLog::shared().append(QStringLiteral("Pinwhistle shutting down"),
-                                   QStringLiteral("app"));
+    if (m_terminated)
+        return;
+    m_terminated = true;
+    log(QStringLiteral("applicationWillTerminate"), QStringLiteral("save"));
+    log(QStringLiteral("Pinwhistle shutting down"));
+}
+
+void AppDelegate::quitApp() {
+    QCoreApplication::quit();
 }
 
 void AppDelegate::setupWindowManagers() {
     if (!m_vaultManager) {
-        DiagnosticLog::shared().append(
-            QStringLiteral("VaultManager not initialized — cannot create windows"),
-            QStringLiteral("app"));
+        log(QStringLiteral("VaultManager not initialized — cannot create windows"));
         return;
     }
-    m_searchWindowController = std::make_unique<SearchWindowController>(*m_vaultManager);
+    SearchWindowController::Services paletteServices;
+    paletteServices.windowServices = m_windowServices;
+    paletteServices.clock = &m_clock;
+    m_searchWindowController =
+        std::make_unique<SearchWindowController>(*m_vaultManager, paletteServices);
+    wirePalette(*m_searchWindowController);
 
     // A developer harness runs instead of the session: the first switch that is on.
-    SearchWindowController& palette = *m_searchWindowController;
-    if (PaletteStress::isEnabled()) {
-        PaletteStress::run(palette);
-        return;
-    }
-    if (PaletteStress::isBrowseProbe()) {
-        PaletteStress::runBrowseProbe(palette);
-        return;
-    }
-    if (PaletteStress::isScrollProbe()) {
-        PaletteStress::runScrollProbe(palette);
+    if (m_harness != DeveloperHarness::Kind::none) {
+        runHarness(m_harness);
         return;
     }
 }
+
+void AppDelegate::wirePalette(SearchWindowController& palette) {
+    // Each reaches the components through the delegate when it runs.
+    QPointer<AppDelegate> self(this);
+    palette.onCreateNewNote = [self] {
+        if (self)
+            self->createNewNote();
+    };
+    palette.onExecuteCommand = [self](const QString& id) {
+        if (self)
+            self->executeCommand(id);
+    };
+    palette.onCreateNoteWithTitle = [self](const QString& title) {
+        if (self)
+            self->createNoteWithTitle(title);
+    };
+}
+
+void AppDelegate::runHarness(DeveloperHarness::Kind harness) {
+    if (m_services.runHarness) {
+        m_services.runHarness(harness);
+        return;
+    }
+    using Kind = DeveloperHarness::Kind;
+    switch (harness) {
+    case Kind::paletteStress:
+        PaletteStress::run(*m_searchWindowController);
+        break;
+    case Kind::browseProbe:
+        PaletteStress::runBrowseProbe(*m_searchWindowController);
+        break;
+    case Kind::scrollProbe:
+        PaletteStress::runScrollProbe(*m_searchWindowController);
+        break;
+    case Kind::windowStress:
+    case Kind::none:
+        break;
+    }
+}
+
+// ---- Updates ----
+
+void AppDelegate::checkForUpdates() {
+    if (m_updateSession)
+        m_updateSession->checkForUpdates();
+}
+
+bool AppDelegate::automaticallyChecksForUpdates() const {
+    return m_updateSession ? m_updateSession->automaticallyChecksForUpdates() : true;
+}
+
+void AppDelegate::setAutomaticallyChecksForUpdates(bool enabled) {
+    if (m_updateSession)
+        m_updateSession->setAutomaticallyChecksForUpdates(enabled);
+}
+
+// ---- The tray icon and its menu ----
+
+void AppDelegate::setupStatusBar() {
+    // Shown before a tray runs too: the icon embeds itself once one appears.
+    m_statusItem = std::make_unique<QSystemTrayIcon>();
+    m_statusBarDots = std::make_unique<StatusBarDotsRenderer>(m_statusItem.get(), m_clock);
+    m_statusItem->setToolTip(QStringLiteral("Pinwhistle"));
+    connect(&DesktopSettings::current(), &DesktopSettings::darkChanged, m_statusBarDots.get(),
+            [this] { m_statusBarDots->redraw(); });
+
+    const bool start = m_harness == DeveloperHarness::Kind::none;
+    m_updateSession = std::make_unique<UpdateSession>(
+        m_services.makeUpdater ? m_services.makeUpdater(start)
+                               : std::make_unique<PackageManagedUpdater>(start));
+
+    m_statusMenu = std::make_unique<StatusMenu>();
+    connect(m_statusMenu.get(), &StatusMenu::triggered, this,
+            [this](StatusMenu::Item item) { runMenuItem(item); });
+    connect(m_statusMenu->menu(), &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(); });
+    // A right click opens the menu always; a left click opens it while no alarm rings.
+    m_statusItem->setContextMenu(m_statusMenu->menu());
+    connect(m_statusItem.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason != QSystemTrayIcon::Trigger)
+                    return;
+                if (isInClickMode())
+                    handleStatusBarClick();
+                else
+                    m_statusMenu->menu()->popup(QCursor::pos());
+            });
+    m_statusItem->show();
+}
+
+void AppDelegate::runMenuItem(StatusMenu::Item item) {
+    using Item = StatusMenu::Item;
+    switch (item) {
+    case Item::newNote:
+        createNewNote();
+        break;
+    case Item::pasteAsNote:
+        doPasteAsNote();
+        break;
+    case Item::commandPalette:
+        toggleSearch();
+        break;
+    case Item::hideAllNotes:
+        doToggleVisibility();
+        break;
+    case Item::floatOnTop:
+        toggleFloatOnTop();
+        break;
+    case Item::tidyUp:
+        doTidyUp();
+        break;
+    case Item::sidebarRight:
+        doSidebarRight();
+        break;
+    case Item::sidebarLeft:
+        doSidebarLeft();
+        break;
+    case Item::stackByColor:
+        doStackByColor();
+        break;
+    case Item::stackCollapsed:
+        doStackCollapsed();
+        break;
+    case Item::bottomStrip:
+        doBottomStrip();
+        break;
+    case Item::previousArrangement:
+        doPreviousArrangement();
+        break;
+    case Item::about:
+        showAbout();
+        break;
+    case Item::checkForUpdates:
+        // The updater's own action: its alerts lower and restore the raised windows.
+        if (m_updateSession)
+            m_updateSession->updater().checkForUpdates();
+        break;
+    case Item::keyboardShortcuts:
+        showCheatSheet();
+        break;
+    case Item::preferences:
+        openPreferences();
+        break;
+    case Item::quit:
+        quitApp();
+        break;
+    case Item::accessibilityWarning:
+    case Item::accessibilityWarningSeparator:
+    case Item::separator1:
+    case Item::separator2:
+    case Item::separator3:
+    case Item::separator4:
+        break;
+    }
+}
+
+void AppDelegate::menuNeedsUpdate() {
+    refreshHideAllMenuItem();
+}
+
+void AppDelegate::refreshHideAllMenuItem() {
+    if (m_statusMenu)
+        m_statusMenu->setNotesHidden(false);
+}
+
+void AppDelegate::registerActiveAlarm(const QString& noteId) {
+    if (m_activeAlarmNoteIds.contains(noteId))
+        return;
+    m_activeAlarmNoteIds.append(noteId);
+}
+
+void AppDelegate::unregisterActiveAlarm(const QString& noteId) {
+    if (!m_activeAlarmNoteIds.removeOne(noteId))
+        return;
+    if (m_activeAlarmNoteIds.isEmpty())
+        m_alarmCycleIndex = 0;
+}
+
+void AppDelegate::handleStatusBarClick() {
+    if (m_activeAlarmNoteIds.isEmpty())
+        return;
+    const int count = int(m_activeAlarmNoteIds.size());
+    const int position = m_alarmCycleIndex % count;
+    m_alarmCycleIndex = (m_alarmCycleIndex + 1) % count;
+    Q_UNUSED(position);
+}
+
+void AppDelegate::playDotsWave(const QString& direction) {
+    if (m_statusBarDots)
+        m_statusBarDots->play(GripDotWave::plan(direction));
+}
+
+// ---- Note creation ----
+
+void AppDelegate::hidePaletteForNewNote() {
+    if (SearchWindowController::isSearchActive() && m_searchWindowController)
+        m_searchWindowController->hide(false);
+}
+
+void AppDelegate::createNewNote(std::optional<NoteColor> color) {
+    if (!m_vaultManager)
+        return;
+    hidePaletteForNewNote();
+    const std::optional<Note> note =
+        m_vaultManager->createNote(NoteCreation::emptyNoteTitle(m_clock.now()), QString(), color);
+    if (!note)
+        return;
+    playDotsWave(QStringLiteral("center"));
+}
+
+void AppDelegate::createNoteWithTitle(const QString& title) {
+    if (!m_vaultManager)
+        return;
+    const std::optional<QString> trimmed = NoteCreation::paletteTitle(title);
+    if (!trimmed)
+        return;
+    const std::optional<Note> note =
+        m_vaultManager->createNote(*trimmed, NoteCreation::headingBody(*trimmed));
+    if (!note)
+        return;
+}
+
+std::optional<Note> AppDelegate::createNote(const QString& fromText,
+                                            std::optional<NoteColor> color) {
+    if (!m_vaultManager)
+        return std::nullopt;
+    const std::optional<NoteCreation::TitledText> made =
+        NoteCreation::fromText(fromText, m_clock.now());
+    if (!made)
+        return std::nullopt;
+    std::optional<Note> note = m_vaultManager->createNote(made->title, made->body, color);
+    if (!note)
+        return std::nullopt;
+    hidePaletteForNewNote();
+    playDotsWave(QStringLiteral("right"));
+    return note;
+}
+
+void AppDelegate::createNoteFromClipboard(std::optional<NoteColor> color) {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString text = clipboard ? clipboard->text(QClipboard::Clipboard) : QString();
+    if (text.isNull())
+        return;
+    createNote(text, color);
+}
+
+void AppDelegate::doPasteAsNote() {
+    createNoteFromClipboard();
+}
+
+// ---- Commands ----
 
 void AppDelegate::toggleSearch() {
     if (m_searchWindowController)
         m_searchWindowController->toggle();
 }
-
-const QList<AppDelegate::URLVerb>& AppDelegate::urlVerbs() {
-    static const QList<URLVerb> verbs{
-        {QStringLiteral("search"), [](AppDelegate& app, const URLRequest&) { app.toggleSearch(); }},
-        {QStringLiteral("palette"),
-         [](AppDelegate& app, const URLRequest&) { app.toggleSearch(); }},
-        {QStringLiteral("browse"),
-         [](AppDelegate& app, const URLRequest&) {
-             if (app.m_searchWindowController)
-                 app.m_searchWindowController->showBrowse();
-         }},
-    };
-    return verbs;
+void AppDelegate::doToggleVisibility() {}
+void AppDelegate::toggleFloatOnTop() {}
+void AppDelegate::doTidyUp() {}
+void AppDelegate::doSidebarRight() {}
+void AppDelegate::doSidebarLeft() {}
+void AppDelegate::doStackByColor() {}
+void AppDelegate::doStackCollapsed() {}
+void AppDelegate::doBottomStrip() {}
+void AppDelegate::doPreviousArrangement() {}
+void AppDelegate::executeCommand(const QString& id) {
+    Q_UNUSED(id);
 }
 
-void AppDelegate::handleURL(const QString& url) {
-    const std::optional<URLRequest> request = URLRequest::parse(url);
-    if (!request)
-        return;
-    DiagnosticLog::shared().append(QStringLiteral("URL received: ") + url, QStringLiteral("app"));
-    for (const URLVerb& verb : urlVerbs()) {
-        if (verb.verb == request->verb) {
-            verb.run(*this, *request);
-            return;
-        }
-    }
+// ---- Reminders ----
+
+void AppDelegate::setupReminderObservers() {
+    // Kept for the whole run: they reach the components when a reminder speaks, so a new
+    // reminder manager for another folder is heard too.
+    QPointer<AppDelegate> self(this);
+    m_observers.push_back(m_notifications.addObserver(
+        NotificationName::ReminderFired, [self](const Notification& notification) {
+            if (!self)
+                return;
+            self->playDotsWave(QStringLiteral("both"));
+            if (!notification.object.isEmpty())
+                self->registerActiveAlarm(notification.object);
+        }));
+    m_observers.push_back(
+        m_notifications.addObserver(NotificationName::ReminderPulse, [self](const Notification&) {
+            if (self)
+                self->playDotsWave(QStringLiteral("both"));
+        }));
+    m_observers.push_back(m_notifications.addObserver(
+        NotificationName::ReminderDismissed, [self](const Notification& notification) {
+            if (self && !notification.object.isEmpty())
+                self->unregisterActiveAlarm(notification.object);
+        }));
 }
+
+// ---- Steps other parts of the shell fill ----
+
+void AppDelegate::setupHotkeyMonitor() {}
+void AppDelegate::setupAccessibilityWatcher() {}
+void AppDelegate::setupVaultPathObserver() {}
+void AppDelegate::setupSaveFailureObserver() {}
+void AppDelegate::setupTriggerWidget() {}
+void AppDelegate::setupKeyMonitor() {}
+void AppDelegate::retireStaleTutorialIfNeeded() {}
+void AppDelegate::showOnboardingIfNeeded() {}
+void AppDelegate::setupTutorialObservers() {}
+void AppDelegate::scheduleTriggerFirstRunHint() {}
+void AppDelegate::showAbout() {}
+void AppDelegate::showCheatSheet() {}
+void AppDelegate::openPreferences() {}

@@ -1,45 +1,130 @@
 #pragma once
 
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "shell/DeveloperHarness.h"
+#include "shell/StatusMenu.h"
+#include "store/Note.h"
+#include "store/NoteColor.h"
+
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
+class QSystemTrayIcon;
 class SearchWindowController;
-struct URLRequest;
+class StatusBarDotsRenderer;
+class UpdateSession;
+class Updater;
 class VaultManager;
+class WindowServices;
+struct URLRequest;
 
-// The application's composition root: creates, owns and wires every long-lived component and
-// runs the start-up sequence in its fixed order.
+// The application's composition root: creates, owns and wires every long-lived component,
+// runs the start-up sequence in its fixed order and saves the open notes when the app ends.
+// Callbacks it installs reach the components through the delegate when they run, so that
+// components rebuilt for another notes folder are reached without wiring them again.
+// Main thread only.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
+    // What the delegate builds on; the real services when unset.
+    struct Services {
+        Clock* clock = nullptr;
+        NotificationCenter* notifications = nullptr;
+        // The note store of start-up: VaultManager(true). A factory that gives none runs the
+        // app without notes (the tray stays).
+        std::function<std::unique_ptr<VaultManager>()> makeVaultManager;
+        // The updater, started unless a developer harness runs: PackageManagedUpdater.
+        std::function<std::unique_ptr<Updater>(bool start)> makeUpdater;
+        // The window manager's services for every window of the app; made once when none.
+        WindowServices* windowServices = nullptr;
+        // Runs a developer harness that is switched on (each ends the process): the
+        // harnesses' own runs when unset.
+        std::function<void(DeveloperHarness::Kind)> runHarness;
+    };
+
     AppDelegate();
+    explicit AppDelegate(Services services);
     ~AppDelegate() override;
 
+    // The running delegate; none before start-up and in a process without the app.
     static AppDelegate* shared();
 
+    // ---- Life ----
     void applicationDidFinishLaunching();
+    // The shutdown: once, whichever comes first of Quit, a termination signal and the end
+    // of the session.
     void applicationWillTerminate();
+    // The menu's Quit: saves and closes every note window, then ends the app.
+    void quitApp();
+    // Builds the palette and the window manager for the current store and wires them; at
+    // start-up and again after the notes folder moves.
+    void setupWindowManagers();
+    DeveloperHarness::Kind activeHarness() const;
 
+    // ---- Updates ----
+    // A check the user asked for (the About box): the raised windows are lowered until the
+    // update session ends.
+    void checkForUpdates();
+    // The updater's automatic-check flag.
+    bool automaticallyChecksForUpdates() const;
+    void setAutomaticallyChecksForUpdates(bool enabled);
+    UpdateSession* updateSession() const { return m_updateSession.get(); }
+
+    // ---- The tray icon and its menu ----
+    void setupStatusBar();
+    // Before the menu opens.
+    void menuNeedsUpdate();
+    void refreshHideAllMenuItem();
+    // Ringing reminders: while one rings a left click on the icon brings the ringing notes
+    // forward one after the other; a right click still opens the menu.
+    void registerActiveAlarm(const QString& noteId);
+    void unregisterActiveAlarm(const QString& noteId);
+    void handleStatusBarClick();
+    const QStringList& activeAlarmNoteIds() const { return m_activeAlarmNoteIds; }
+    int alarmCycleIndex() const { return m_alarmCycleIndex; }
+    // A left click with no alarm ringing opens the menu at the pointer.
+    bool isInClickMode() const { return !m_activeAlarmNoteIds.isEmpty(); }
+
+    // ---- Note creation ----
+    // An empty note titled with the time, shown with the caret in it.
+    void createNewNote(std::optional<NoteColor> color = std::nullopt);
+    // A note from a title typed in the palette, shown with the caret in it.
+    void createNoteWithTitle(const QString& title);
+    // A titled, tidied note from pasted or dropped text, shown without the caret.
+    std::optional<Note> createNote(const QString& fromText,
+                                   std::optional<NoteColor> color = std::nullopt);
+    void createNoteFromClipboard(std::optional<NoteColor> color = std::nullopt);
+    void doPasteAsNote();
+
+    // ---- Commands ----
+    void toggleSearch();
+    // The menu's hide/show: the item is retitled and the dots wave.
+    void doToggleVisibility();
+    // Every entry point's float on top: the menu's check mark follows the window manager.
+    void toggleFloatOnTop();
+    void doTidyUp();
+    void doSidebarRight();
+    void doSidebarLeft();
+    void doStackByColor();
+    void doStackCollapsed();
+    void doBottomStrip();
+    void doPreviousArrangement();
+    // A palette command id; ids it does not know do nothing.
+    void executeCommand(const QString& id);
+
+    // ---- URLs ----
     // Every "pinwhistle:" URL the app receives, from the bus or from its own arguments, as
     // it was written. A verb the table lacks, another scheme or a malformed URL does nothing.
     void handleURL(const QString& url);
-
-    // Builds the palette for the current note store and wires it; again after the notes
-    // folder moves.
-    void setupWindowManagers();
-
-    // The palette hotkey, the status menu and the URL verbs "search" and "palette".
-    void toggleSearch();
-
-    VaultManager* vaultManager() const { return m_vaultManager.get(); }
-    SearchWindowController* searchWindowController() const {
-        return m_searchWindowController.get();
-    }
-
     // The URL verbs, in the order they are compared: each row names its verb and what it does.
     struct URLVerb {
         QString verb;
@@ -47,9 +132,62 @@ public:
     };
     static const QList<URLVerb>& urlVerbs();
 
+    // ---- Reminders ----
+    void setupReminderObservers();
+
+    // ---- Steps of the start-up that other parts of the shell fill ----
+    void setupHotkeyMonitor();
+    void setupAccessibilityWatcher();
+    void setupVaultPathObserver();
+    void setupSaveFailureObserver();
+    void setupTriggerWidget();
+    void setupKeyMonitor();
+    void retireStaleTutorialIfNeeded();
+    void showOnboardingIfNeeded();
+    void setupTutorialObservers();
+    void scheduleTriggerFirstRunHint();
+    // The secondary windows.
+    void showAbout();
+    void showCheatSheet();
+    void openPreferences();
+
+    // ---- Components ----
+    VaultManager* vaultManager() const { return m_vaultManager.get(); }
+    SearchWindowController* searchWindowController() const {
+        return m_searchWindowController.get();
+    }
+    QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
+    StatusMenu* statusMenu() const { return m_statusMenu.get(); }
+    StatusBarDotsRenderer* statusBarDots() const { return m_statusBarDots.get(); }
+    Clock& clock() const { return m_clock; }
+    bool hasTerminated() const { return m_terminated; }
+
 private:
+    void runMenuItem(StatusMenu::Item item);
+    void playDotsWave(const QString& direction);
+    void wirePalette(SearchWindowController& palette);
+    void runHarness(DeveloperHarness::Kind harness);
+    // Hides the palette without giving the focus back to the window it came from.
+    void hidePaletteForNewNote();
+
     static QPointer<AppDelegate> s_shared;
 
-    std::unique_ptr<SearchWindowController> m_searchWindowController;
+    Clock& m_clock;
+    NotificationCenter& m_notifications;
+    Services m_services;
+    DeveloperHarness::Kind m_harness = DeveloperHarness::Kind::none;
+
+    std::unique_ptr<QSystemTrayIcon> m_statusItem;
+    std::unique_ptr<StatusMenu> m_statusMenu;
+    std::unique_ptr<StatusBarDotsRenderer> m_statusBarDots;
+    std::unique_ptr<UpdateSession> m_updateSession;
+    std::unique_ptr<WindowServices> m_ownWindowServices;
+    WindowServices* m_windowServices = nullptr;
     std::unique_ptr<VaultManager> m_vaultManager;
+    std::unique_ptr<SearchWindowController> m_searchWindowController;
+
+    QStringList m_activeAlarmNoteIds; // in order of arrival, no repeats
+    int m_alarmCycleIndex = 0;
+    std::vector<NotificationCenter::Token> m_observers;
+    bool m_terminated = false;
 };

@@ -5,6 +5,7 @@
 #include "shell/AppDelegate.h"
 
 #include <QApplication>
+#include <QSessionManager>
 
 #define PINWHISTLE_APP_EXPORT __attribute__((visibility("default")))
 
@@ -49,11 +50,15 @@ extern "C" PINWHISTLE_APP_EXPORT int pinwhistle_app_main(int argc, char* argv[])
     }
 
     AppDelegate delegate;
-    bus.onOpenURL = [&delegate](const QString& url) { delegate.handleURL(url); };
+    // The shutdown runs once, whichever of these comes first: Quit and the termination
+    // signals end the loop (aboutToQuit), a session ending asks the app to save first.
     UnixSignals::onTermination([](int) { QCoreApplication::quit(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate,
+                     [&delegate](QSessionManager&) { delegate.applicationWillTerminate(); });
     delegate.applicationDidFinishLaunching();
+    bus.onOpenURL = [&delegate](const QString& url) { delegate.handleURL(url); };
     for (const QString& url : urls)
         delegate.handleURL(url);
     return app.exec();

@@ -1,6 +1,11 @@
 #include "shell/URLScheme.h"
 
+#include "store/DecimalText.h"
+
 #include <QUrl>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -58,3 +63,35 @@ std::optional<NoteColor> URLRequest::color() const {
         return std::nullopt;
     return NoteColor::fromRawValue(*name);
 }
+
+namespace URLValues {
+
+double alarmPreviewSeconds(const std::optional<QString>& value) {
+    if (!value)
+        return defaultAlarmPreviewSeconds;
+    const std::optional<double> seconds = DecimalText::parse(*value);
+    if (!seconds || !std::isfinite(*seconds))
+        return defaultAlarmPreviewSeconds;
+    return std::clamp(*seconds, 0.5, 600.0);
+}
+
+std::optional<Note> noteToOpen(const QList<Note>& notes, const std::optional<QString>& note,
+                               const std::optional<QString>& title) {
+    if (note && !note->isEmpty() && !note->contains(u'/') && !note->startsWith(u'.')) {
+        const QString withExtension = *note + QStringLiteral(".md");
+        for (const Note& candidate : notes) {
+            if (candidate.filename == withExtension || candidate.filename == *note)
+                return candidate;
+        }
+    }
+    if (title && !title->isEmpty()) {
+        const QString wanted = title->toLower();
+        for (const Note& candidate : notes) {
+            if (candidate.title.toLower().contains(wanted))
+                return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace URLValues

@@ -1,0 +1,57 @@
+#include "shell/AppDelegate.h"
+
+#include "palette/SearchWindowController.h"
+#include "shell/URLScheme.h"
+#include "store/DiagnosticLog.h"
+
+namespace {
+
+using Request = URLRequest;
+
+// A row whose verb takes no values.
+AppDelegate::URLVerb plain(const char* verb, void (AppDelegate::*action)()) {
+    return {QLatin1String(verb), [action](AppDelegate& app, const Request&) { (app.*action)(); }};
+}
+
+} // namespace
+
+const QList<AppDelegate::URLVerb>& AppDelegate::urlVerbs() {
+    static const QList<URLVerb> verbs{
+        {QStringLiteral("new"),
+         [](AppDelegate& app, const Request& request) { app.createNewNote(request.color()); }},
+        {QStringLiteral("paste"),
+         [](AppDelegate& app, const Request& request) {
+             app.createNoteFromClipboard(request.color());
+         }},
+        plain("search", &AppDelegate::toggleSearch),
+        plain("palette", &AppDelegate::toggleSearch),
+        {QStringLiteral("browse"),
+         [](AppDelegate& app, const Request&) {
+             if (SearchWindowController* palette = app.searchWindowController())
+                 palette->showBrowse();
+         }},
+        plain("tidy", &AppDelegate::doTidyUp),
+        plain("sidebar-right", &AppDelegate::doSidebarRight),
+        plain("sidebar-left", &AppDelegate::doSidebarLeft),
+        plain("stack-color", &AppDelegate::doStackByColor),
+        plain("stack-collapsed", &AppDelegate::doStackCollapsed),
+        plain("bottom-strip", &AppDelegate::doBottomStrip),
+        plain("previous-arrangement", &AppDelegate::doPreviousArrangement),
+        plain("float", &AppDelegate::toggleFloatOnTop),
+        plain("preferences", &AppDelegate::openPreferences),
+    };
+    return verbs;
+}
+
+void AppDelegate::handleURL(const QString& url) {
+    const std::optional<URLRequest> request = URLRequest::parse(url);
+    if (!request)
+        return;
+    DiagnosticLog::shared().append(QStringLiteral("URL received: ") + url, QStringLiteral("app"));
+    for (const URLVerb& verb : urlVerbs()) {
+        if (verb.verb == request->verb) {
+            verb.run(*this, *request);
+            return;
+        }
+    }
+}

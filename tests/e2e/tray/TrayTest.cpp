@@ -1,0 +1,207 @@
+// The real app on a display of the test's own with a window manager and a system tray
+// (trayer), driven as a user would: the pointer and the keyboard through xdotool, results read
+// from the note files, the X server and screenshots.
+#include "support/AppProcess.h"
+#include "support/PrivateDisplay.h"
+#include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
+#include "support/X11Probe.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A system tray on the display: a strip at the top right that embeds tray icons.
+class Tray {
+public:
+    explicit Tray(const PrivateDisplay& display) {
+        m_process.setProcessEnvironment(display.environment());
+        m_process.start(QStringLiteral("trayer"),
+                        {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                         QStringLiteral("right"), QStringLiteral("--widthtype"),
+                         QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("120"),
+                         QStringLiteral("--height"), QStringLiteral("32"),
+                         QStringLiteral("--SetDockType"), QStringLiteral("true"),
+                         QStringLiteral("--transparent"), QStringLiteral("false"),
+                         QStringLiteral("--tint"), QStringLiteral("0x808080")});
+        m_process.waitForStarted(5000);
+    }
+    ~Tray() {
+        m_process.terminate();
+        if (!m_process.waitForFinished(2000))
+            m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+
+private:
+    QProcess m_process;
+};
+
+// The app's windows as `xwininfo -root -tree` lists them: absolute frame and nesting.
+struct ListedWindow {
+    QString id;
+    QRect frame;
+    bool embedded = false; // inside another client's window (the tray's)
+};
+
+// Mapped ones only: windows once shown stay listed after they are hidden.
+QList<ListedWindow> appWindows(const PrivateDisplay& display) {
+    const PrivateDisplay::Result tree =
+        display.run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    static const QRegularExpression line(QStringLiteral(
+        R"(^(\s+)(0x[0-9a-f]+) "[^"]*": \("Pinwhistle" "Pinwhistle"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))"));
+    const X11Probe probe(display.name());
+    QList<ListedWindow> windows;
+    for (const QString& text : QString::fromUtf8(tree.out).split(u'\n')) {
+        const QRegularExpressionMatch m = line.match(text);
+        if (!m.hasMatch() || !probe.isViewable(m.captured(2).toUInt(nullptr, 16)))
+            continue;
+        windows.append({m.captured(2),
+                        QRect(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(3).toInt(),
+                              m.captured(4).toInt()),
+                        m.captured(1).size() > 5});
+    }
+    return windows;
+}
+
+std::optional<QRect> embeddedIcon(const PrivateDisplay& display) {
+    for (const ListedWindow& window : appWindows(display)) {
+        if (window.embedded)
+            return window.frame;
+    }
+    return std::nullopt;
+}
+
+// The icon once the tray has given it its place: embedded, icon-sized, and where it was at
+// the previous look.
+std::optional<QRect> waitForIcon(const PrivateDisplay& display) {
+    std::optional<QRect> previous;
+    std::optional<QRect> settled;
+    TestEnvironment::waitUntil(
+        [&] {
+            const std::optional<QRect> now = embeddedIcon(display);
+            if (now && now->width() >= 16 && now == previous)
+                settled = now;
+            previous = now;
+            return settled.has_value();
+        },
+        10s);
+    return settled;
+}
+
+// The open menu: a top-level of the app taller than any icon.
+std::optional<QRect> openMenu(const PrivateDisplay& display) {
+    for (const ListedWindow& window : appWindows(display)) {
+        if (!window.embedded && window.frame.height() > 200)
+            return window.frame;
+    }
+    return std::nullopt;
+}
+
+// A tool tip: a small top-level of the app, one line high.
+std::optional<QRect> toolTip(const PrivateDisplay& display) {
+    for (const ListedWindow& window : appWindows(display)) {
+        if (!window.embedded && window.frame.height() < 40 && window.frame.width() > 20)
+            return window.frame;
+    }
+    return std::nullopt;
+}
+
+QString shotPath(const char* name) {
+    return QDir(QStringLiteral(PW_BUILD_DIR)).filePath(QString::fromUtf8(name));
+}
+
+class TrayTest : public testing::Test {
+protected:
+    void SetUp() override {
+        display = PrivateDisplay::current();
+        ASSERT_NE(display, nullptr);
+    }
+
+    void xdotool(const QStringList& arguments) {
+        ASSERT_EQ(display->run(QStringLiteral("xdotool"), arguments).exitCode, 0)
+            << arguments.join(u' ').toStdString();
+    }
+    // Right clicks the icon until its menu is open: a busy machine may drop a click.
+    std::optional<QRect> openMenuByRightClick(const QRect& icon) {
+        std::optional<QRect> menu;
+        for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+            xdotool({QStringLiteral("mousemove"), QString::number(icon.center().x()),
+                     QString::number(icon.center().y()), QStringLiteral("click"),
+                     QStringLiteral("3")});
+            TestEnvironment::waitUntil([&] { return bool(menu = openMenu(*display)); }, 4s);
+        }
+        return menu;
+    }
+    QStringList noteFiles() const {
+        return QDir(app.vaultPath()).entryList({QStringLiteral("*.md")}, QDir::Files);
+    }
+
+    PrivateDisplay* display = nullptr;
+    AppProcess app;
+};
+
+TEST_F(TrayTest, TheIconEmbedsInATrayStartedLaterAndItsMenuMakesANote) {
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(
+        app.waitForLogLine(QRegularExpression(QStringLiteral("\\[app\\] Pinwhistle starting up"))));
+    Tray tray(*display);
+    ASSERT_TRUE(tray.isRunning());
+    const std::optional<QRect> icon = waitForIcon(*display);
+    ASSERT_TRUE(icon) << "the icon waits for a tray and embeds itself once one runs";
+
+    // The tool tip.
+    xdotool({QStringLiteral("mousemove"), QString::number(icon->center().x()),
+             QString::number(icon->center().y())});
+    EXPECT_TRUE(TestEnvironment::waitUntil([&] { return bool(toolTip(*display)); }, 10s));
+    EXPECT_TRUE(display->screenshot(shotPath("e2e-tray-tooltip.png")));
+
+    ASSERT_TRUE(openMenuByRightClick(*icon)) << "a right click opens the menu";
+    EXPECT_TRUE(display->screenshot(shotPath("e2e-tray-menu.png")));
+
+    // The first row is "New Note".
+    xdotool({QStringLiteral("key"), QStringLiteral("Down")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return noteFiles().size() == 1; }, 10s))
+        << app.log().toStdString();
+    const QString name = noteFiles().first();
+    static const QRegularExpression stamp(QStringLiteral(R"(^(\d{4}-\d\d-\d\d \d\d)-(\d\d)\.md$)"));
+    const QRegularExpressionMatch m = stamp.match(name);
+    ASSERT_TRUE(m.hasMatch()) << name.toStdString();
+    const QString title = m.captured(1) + u'.' + m.captured(2);
+    const QByteArray file = TestFiles::bytesOf(QDir(app.vaultPath()).filePath(name));
+    EXPECT_TRUE(file.contains("title: \"" + title.toUtf8() + "\"\n")) << file.toStdString();
+    EXPECT_TRUE(file.endsWith("\n\n# " + title.toUtf8() + "\n")) << file.toStdString();
+
+    EXPECT_EQ(app.stop(), 0) << "SIGTERM ends the app cleanly";
+    EXPECT_TRUE(app.log().contains(QStringLiteral("[save] applicationWillTerminate")));
+}
+
+TEST_F(TrayTest, QuitFromTheMenuEndsTheApp) {
+    Tray tray(*display);
+    ASSERT_TRUE(app.start());
+    const std::optional<QRect> icon = waitForIcon(*display);
+    ASSERT_TRUE(icon);
+    ASSERT_TRUE(openMenuByRightClick(*icon));
+    // Up from the top wraps around to the last row, "Quit".
+    xdotool({QStringLiteral("key"), QStringLiteral("Up")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return !app.isRunning(); }, 10s));
+    EXPECT_EQ(app.stop(), 0);
+    const QString log = app.log();
+    EXPECT_EQ(log.count(QStringLiteral("[save] applicationWillTerminate")), 1);
+}
+
+} // namespace

@@ -1,0 +1,236 @@
+#include "shell/ShellTestSupport.h"
+
+#include "platform/gui/RaisedWindows.h"
+#include "shell/StatusBarDotsRenderer.h"
+#include "shell/StatusMenu.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMimeData>
+#include <QSystemTrayIcon>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using AppDelegateTest = AppDelegateFixture;
+
+TEST_F(AppDelegateTest, StartsWithTheTrayIconItsMenuAndTheStore) {
+    putNote("Groceries.md", "open: false\n", "# Groceries\n");
+    AppDelegate& delegate = start();
+    EXPECT_EQ(AppDelegate::shared(), &delegate);
+    const QStringList lines = logged();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), "[app] Pinwhistle starting up");
+    ASSERT_NE(delegate.statusItem(), nullptr);
+    EXPECT_EQ(delegate.statusItem()->toolTip(), "Pinwhistle");
+    EXPECT_TRUE(delegate.statusItem()->isVisible());
+    EXPECT_FALSE(delegate.statusItem()->icon().isNull());
+    ASSERT_NE(delegate.statusMenu(), nullptr);
+    EXPECT_EQ(delegate.statusItem()->contextMenu(), delegate.statusMenu()->menu());
+    ASSERT_NE(delegate.vaultManager(), nullptr);
+    EXPECT_EQ(delegate.vaultManager()->notes().size(), 1);
+    EXPECT_FALSE(lines.contains("[app] VaultManager not initialized — cannot create windows"));
+}
+
+TEST_F(AppDelegateTest, WithoutAStoreTheTrayStays) {
+    withoutStore = true;
+    AppDelegate& delegate = start();
+    EXPECT_TRUE(logged().contains("[app] VaultManager not initialized — cannot create windows"));
+    EXPECT_TRUE(delegate.statusItem()->isVisible());
+    delegate.createNewNote();
+    delegate.handleURL(QStringLiteral("pinwhistle://new"));
+    EXPECT_TRUE(noteFiles().isEmpty());
+}
+
+TEST_F(AppDelegateTest, TheUpdaterStartsUnlessAHarnessRuns) {
+    start();
+    ASSERT_NE(updater, nullptr);
+    EXPECT_TRUE(updater->isStarted());
+    EXPECT_TRUE(harnessesRun.empty());
+
+    app.reset();
+    qputenv("PINWHISTLE_WINDOW_STRESS", "1");
+    start();
+    qunsetenv("PINWHISTLE_WINDOW_STRESS");
+    EXPECT_EQ(app->activeHarness(), DeveloperHarness::Kind::windowStress);
+    EXPECT_FALSE(updater->isStarted());
+    EXPECT_EQ(harnessesRun,
+              std::vector<DeveloperHarness::Kind>{DeveloperHarness::Kind::windowStress});
+}
+
+TEST_F(AppDelegateTest, TheAutomaticCheckFlagIsWrittenOnOnceAndAStoredOffSurvives) {
+    const QString key = AppSettings::OtherKey::automaticallyChecksForUpdates;
+    {
+        AppDelegate delegate; // the real updater
+        delegate.setupStatusBar();
+        EXPECT_TRUE(delegate.automaticallyChecksForUpdates());
+    }
+    EXPECT_EQ(AppSettings::value(key).toString(), "true");
+    {
+        AppDelegate delegate;
+        delegate.setupStatusBar();
+        delegate.setAutomaticallyChecksForUpdates(false);
+    }
+    AppDelegate delegate;
+    delegate.setupStatusBar();
+    EXPECT_FALSE(delegate.automaticallyChecksForUpdates());
+    EXPECT_EQ(AppSettings::value(key).toString(), "false");
+}
+
+TEST_F(AppDelegateTest, UpdateChecksFromTheMenuAndTheAboutBoxEndWithTheWindowsBack) {
+    AppDelegate& delegate = start();
+    QWidget about;
+    RaisedWindows::setLevel(&about, RaisedWindows::raisedLevel);
+    about.show();
+    updater->alertDepth = [&] {
+        EXPECT_EQ(RaisedWindows::level(&about), RaisedWindows::normalLevel);
+        return RaisedWindows::depth();
+    };
+
+    delegate.statusMenu()->action(StatusMenu::Item::checkForUpdates)->trigger();
+    EXPECT_EQ(updater->checks, 1);
+    EXPECT_EQ(updater->depthDuringAlert, 1) << "the menu's check lowers only around the alert";
+    EXPECT_EQ(RaisedWindows::depth(), 0);
+    EXPECT_EQ(RaisedWindows::level(&about), RaisedWindows::raisedLevel);
+
+    delegate.checkForUpdates();
+    EXPECT_EQ(updater->checks, 2);
+    EXPECT_EQ(updater->depthDuringAlert, 2) << "the session and its alert";
+    EXPECT_EQ(RaisedWindows::depth(), 0);
+    EXPECT_EQ(RaisedWindows::level(&about), RaisedWindows::raisedLevel);
+}
+
+TEST_F(AppDelegateTest, TheShutdownRunsOnce) {
+    AppDelegate& delegate = start();
+    delegate.applicationWillTerminate();
+    delegate.applicationWillTerminate();
+    const QStringList lines = logged();
+    EXPECT_EQ(lines.count("[save] applicationWillTerminate"), 1);
+    EXPECT_EQ(lines.count("[app] Pinwhistle shutting down"), 1);
+    EXPECT_LT(lines.indexOf("[save] applicationWillTerminate"),
+              lines.indexOf("[app] Pinwhistle shutting down"));
+}
+
+// ---- Ringing reminders ----
+
+TEST_F(AppDelegateTest, RingingNotesSwitchTheIconToCyclingUntilBothAreDismissed) {
+    AppDelegate& delegate = start();
+    StatusBarDotsRenderer& dots = *delegate.statusBarDots();
+    notifications.post(NotificationName::ReminderFired, QStringLiteral("A.md"));
+    clock.runDue();
+    EXPECT_TRUE(dots.isAnimating()) << "the dots flash";
+    EXPECT_TRUE(delegate.isInClickMode());
+    notifications.post(NotificationName::ReminderFired, QStringLiteral("B.md"));
+    notifications.post(NotificationName::ReminderFired, QStringLiteral("A.md"));
+    EXPECT_EQ(delegate.activeAlarmNoteIds(), QStringList({"A.md", "B.md"}));
+
+    delegate.handleStatusBarClick();
+    delegate.handleStatusBarClick();
+    delegate.handleStatusBarClick();
+    EXPECT_EQ(delegate.alarmCycleIndex(), 1);
+
+    notifications.post(NotificationName::ReminderDismissed, QStringLiteral("C.md"));
+    EXPECT_EQ(delegate.activeAlarmNoteIds().size(), 2) << "an unknown id changes nothing";
+    notifications.post(NotificationName::ReminderDismissed, QStringLiteral("A.md"));
+    EXPECT_TRUE(delegate.isInClickMode());
+    notifications.post(NotificationName::ReminderDismissed, QStringLiteral("B.md"));
+    EXPECT_FALSE(delegate.isInClickMode());
+    EXPECT_EQ(delegate.alarmCycleIndex(), 0);
+}
+
+TEST_F(AppDelegateTest, APulseOrAFiringWithoutANoteOnlyFlashesTheDots) {
+    AppDelegate& delegate = start();
+    StatusBarDotsRenderer& dots = *delegate.statusBarDots();
+    notifications.post(NotificationName::ReminderPulse, QStringLiteral("A.md"));
+    clock.runDue();
+    EXPECT_TRUE(dots.isAnimating());
+    EXPECT_FALSE(delegate.isInClickMode()) << "a preview's pulse registers nothing";
+    clock.advance(2s);
+    EXPECT_FALSE(dots.isAnimating());
+    notifications.post(NotificationName::ReminderFired, QString());
+    clock.runDue();
+    EXPECT_TRUE(dots.isAnimating());
+    EXPECT_FALSE(delegate.isInClickMode());
+}
+
+// ---- Note creation without windows ----
+
+TEST_F(AppDelegateTest, ANewNoteIsTitledWithTheMinuteAndWavesTheDots) {
+    AppDelegate& delegate = start();
+    delegate.createNewNote();
+    delegate.createNewNote(NoteColor::blue);
+    EXPECT_EQ(noteFiles(), QStringList({"2026-03-14 09-05-1.md", "2026-03-14 09-05.md"}));
+    const QByteArray second = TestFiles::bytesOf(pathOf("2026-03-14 09-05-1.md"));
+    EXPECT_TRUE(second.contains("title: \"2026-03-14 09.05\"\n"));
+    EXPECT_TRUE(second.contains("color: blue\n"));
+    EXPECT_TRUE(second.endsWith("\n\n# 2026-03-14 09.05\n"));
+    clock.runDue();
+    EXPECT_TRUE(delegate.statusBarDots()->isAnimating());
+}
+
+TEST_F(AppDelegateTest, APaletteTitleIsTrimmedAndBecomesTheHeading) {
+    AppDelegate& delegate = start();
+    delegate.createNoteWithTitle(QStringLiteral("  Trip plan \n"));
+    delegate.createNoteWithTitle(QStringLiteral(" \t\n"));
+    ASSERT_EQ(noteFiles(), QStringList({"Trip plan.md"}));
+    EXPECT_TRUE(TestFiles::bytesOf(pathOf("Trip plan.md")).endsWith("\n\n# Trip plan\n"));
+    clock.runDue();
+    EXPECT_FALSE(delegate.statusBarDots()->isAnimating()) << "no wave";
+}
+
+TEST_F(AppDelegateTest, TheClipboardsTextBecomesANoteAndNothingElseDoes) {
+    AppDelegate& delegate = start();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    auto* image = new QMimeData;
+    image->setImageData(QImage(4, 4, QImage::Format_ARGB32));
+    clipboard->setMimeData(image);
+    delegate.doPasteAsNote();
+    clipboard->setText(QStringLiteral("  \n\t"));
+    delegate.createNoteFromClipboard();
+    EXPECT_TRUE(noteFiles().isEmpty());
+
+    clipboard->setText(QStringLiteral("Shopping\n\n\n* milk\n"));
+    delegate.handleURL(QStringLiteral("pinwhistle://paste?color=green"));
+    ASSERT_EQ(noteFiles(), QStringList({"Shopping.md"}));
+    const QByteArray file = TestFiles::bytesOf(pathOf("Shopping.md"));
+    EXPECT_TRUE(file.contains("color: green\n"));
+    EXPECT_TRUE(file.endsWith("\n\nShopping\n\n- milk\n"));
+}
+
+// ---- URLs ----
+
+TEST_F(AppDelegateTest, URLsMakeNotesInTheirColourAndVerbsMatchExactly) {
+    AppDelegate& delegate = start();
+    delegate.handleURL(QStringLiteral("pinwhistle://new?color=blue"));
+    ASSERT_EQ(noteFiles().size(), 1);
+    EXPECT_TRUE(TestFiles::bytesOf(pathOf(noteFiles().first())).contains("color: blue\n"));
+    delegate.handleURL(QStringLiteral("pinwhistle://new?color=Blue"));
+    ASSERT_EQ(noteFiles().size(), 2);
+    EXPECT_TRUE(TestFiles::bytesOf(pathOf(noteFiles().first())).contains("color: yellow\n"))
+        << "colour names match in lower case only: the default colour";
+    for (const char* ignored : {"pinwhistle://NEW", "pinwhistle:new", "other://new",
+                                "pinwhistle://new?x=%zz", "pinwhistle://unknown"})
+        delegate.handleURL(QString::fromUtf8(ignored));
+    EXPECT_EQ(noteFiles().size(), 2);
+    EXPECT_EQ(logged().count("[app] URL received: pinwhistle://NEW"), 1)
+        << "a URL of the scheme is logged, even when its verb does nothing";
+    EXPECT_FALSE(logged().filter("other://").size());
+}
+
+TEST_F(AppDelegateTest, EveryVerbIsInTheTableOnce) {
+    QStringList verbs;
+    for (const AppDelegate::URLVerb& verb : AppDelegate::urlVerbs())
+        verbs << verb.verb;
+    EXPECT_EQ(verbs.removeDuplicates(), 0);
+    for (const char* verb :
+         {"new", "paste", "tidy", "sidebar-right", "sidebar-left", "stack-color", "stack-collapsed",
+          "bottom-strip", "previous-arrangement", "float", "preferences"})
+        EXPECT_TRUE(verbs.contains(QString::fromUtf8(verb))) << verb;
+}
+
+} // namespace
