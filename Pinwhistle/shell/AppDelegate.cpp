@@ -2,6 +2,7 @@
 
 #include "editor/BundledFonts.h"
 #include "noteview/GripDotWave.h"
+#include "noteview/VisualEffectBlur.h"
 #include "palette/PaletteStress.h"
 #include "palette/SearchWindowController.h"
 #include "platform/gui/DesktopSettings.h"
@@ -42,6 +43,8 @@ AppDelegate::AppDelegate(Services services)
 
 AppDelegate::~AppDelegate() {
     m_observers.clear();
+    if (m_windowServices)
+        VisualEffectBlur::setCompositorQuery(std::move(m_previousCompositorQuery));
     // The palette holds the store; it goes first.
     m_searchWindowController.reset();
     // The dots draw into the icon; the menu outlives the icon that shows it.
@@ -71,6 +74,11 @@ void AppDelegate::applicationDidFinishLaunching() {
         m_ownWindowServices = WindowServices::create();
         m_windowServices = m_ownWindowServices.get();
     }
+    // Every material of the app asks the one watcher of the compositor.
+    m_previousCompositorQuery = VisualEffectBlur::setCompositorQuery(
+        [services = QPointer<WindowServices>(m_windowServices)] {
+            return services && services->hasCompositor();
+        });
     setupStatusBar();
     m_vaultManager = m_services.makeVaultManager ? m_services.makeVaultManager()
                                                  : std::make_unique<VaultManager>(true);

@@ -183,6 +183,7 @@ private:
     std::unique_ptr<UpdateSession> m_updateSession;
     std::unique_ptr<WindowServices> m_ownWindowServices;
     WindowServices* m_windowServices = nullptr;
+    std::function<bool()> m_previousCompositorQuery;
     std::unique_ptr<VaultManager> m_vaultManager;
     std::unique_ptr<SearchWindowController> m_searchWindowController;
 

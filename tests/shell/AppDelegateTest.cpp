@@ -1,5 +1,7 @@
 #include "shell/ShellTestSupport.h"
 
+#include "noteview/VisualEffectBlur.h"
+#include "platform/gui/FakeWindowServices.h"
 #include "platform/gui/RaisedWindows.h"
 #include "shell/StatusBarDotsRenderer.h"
 #include "shell/StatusMenu.h"
@@ -103,6 +105,17 @@ TEST_F(AppDelegateTest, UpdateChecksFromTheMenuAndTheAboutBoxEndWithTheWindowsBa
     EXPECT_EQ(updater->depthDuringAlert, 2) << "the session and its alert";
     EXPECT_EQ(RaisedWindows::depth(), 0);
     EXPECT_EQ(RaisedWindows::level(&about), RaisedWindows::raisedLevel);
+}
+
+TEST_F(AppDelegateTest, MaterialsAskTheOneWatcherOfTheCompositor) {
+    FakeWindowServices windows;
+    windowServices = &windows;
+    start();
+    EXPECT_FALSE(VisualEffectBlur::compositorRunning());
+    windows.setCompositor(true);
+    EXPECT_TRUE(VisualEffectBlur::compositorRunning());
+    app.reset();
+    EXPECT_FALSE(VisualEffectBlur::compositorRunning()) << "the platform's own look again";
 }
 
 TEST_F(AppDelegateTest, TheShutdownRunsOnce) {

@@ -75,6 +75,7 @@ protected:
         AppDelegate::Services s;
         s.clock = &clock;
         s.notifications = &notifications;
+        s.windowServices = windowServices;
         s.runHarness = [this](DeveloperHarness::Kind kind) { harnessesRun.push_back(kind); };
         s.makeUpdater = [this](bool start) {
             auto made = std::make_unique<RecordingUpdater>(start);
@@ -125,6 +126,7 @@ protected:
     ManualClock clock{QDateTime(QDate(2026, 3, 14), QTime(9, 5, 42))};
     NotificationCenter notifications;
     std::vector<DeveloperHarness::Kind> harnessesRun;
+    WindowServices* windowServices = nullptr; // the platform's when none
     bool withoutStore = false;
     RecordingUpdater* updater = nullptr;
     std::unique_ptr<AppDelegate> app;

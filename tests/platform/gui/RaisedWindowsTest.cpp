@@ -64,4 +64,25 @@ TEST(RaisedWindowsTest, AWindowGoneOrHiddenOrMovedMeanwhileIsNotRaisedAgain) {
     EXPECT_EQ(movedLater.level(), 3);
 }
 
+TEST(RaisedWindowsTest, AWindowRaisedWhileLoweredStaysUpAndAFurtherLoweringTakesIt) {
+    Window about(RaisedWindows::raisedLevel);
+    RaisedWindows::lower();
+    Window preferences(RaisedWindows::raisedLevel); // opened while the alert is on screen
+    EXPECT_EQ(preferences.level(), RaisedWindows::raisedLevel);
+    RaisedWindows::lower();
+    EXPECT_EQ(preferences.level(), RaisedWindows::normalLevel);
+    RaisedWindows::restore();
+    RaisedWindows::restore();
+    EXPECT_EQ(RaisedWindows::depth(), 0);
+    EXPECT_EQ(about.level(), RaisedWindows::raisedLevel);
+    EXPECT_EQ(preferences.level(), RaisedWindows::raisedLevel);
+
+    // An unmatched restore leaves a later pair working.
+    RaisedWindows::restore();
+    RaisedWindows::lower();
+    EXPECT_EQ(about.level(), RaisedWindows::normalLevel);
+    RaisedWindows::restore();
+    EXPECT_EQ(about.level(), RaisedWindows::raisedLevel);
+}
+
 } // namespace
