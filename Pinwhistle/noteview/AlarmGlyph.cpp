@@ -26,24 +26,30 @@ void AlarmGlyph::setInk(const QColor& ink) {
 }
 
 const std::optional<QImage>& AlarmGlyph::sprite() {
-    static const std::optional<QImage> image = []() -> std::optional<QImage> {
-        const auto path = AppResources::url(QStringLiteral("alarm_glyph"), QStringLiteral("png"));
-        if (!path)
-            return std::nullopt;
-        QImage read(*path);
-        if (read.isNull())
-            return std::nullopt;
-        return read;
-    }();
+    static const std::optional<QImage> image = loadSprite();
     return image;
 }
 
+std::optional<QImage> AlarmGlyph::loadSprite() {
+    const auto path = AppResources::url(QStringLiteral("alarm_glyph"), QStringLiteral("png"));
+    if (!path)
+        return std::nullopt;
+    QImage read(*path);
+    if (read.isNull())
+        return std::nullopt;
+    return read;
+}
+
 QImage AlarmGlyph::render(int pixels, const QColor& ink) {
+    return render(pixels, ink, sprite());
+}
+
+QImage AlarmGlyph::render(int pixels, const QColor& ink, const std::optional<QImage>& sprite) {
     if (pixels <= 0)
         return {};
-    if (const auto& image = sprite()) {
+    if (sprite) {
         const QImage scaled =
-            image->scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            sprite->scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         return SymbolIcon::tinted(scaled, ink);
     }
     // The symbol at 0.92 of the glyph's size, centred in the square.

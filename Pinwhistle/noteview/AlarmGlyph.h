@@ -19,8 +19,12 @@ public:
 
     // The image, looked up once per process; none when it does not ship or cannot be read.
     static const std::optional<QImage>& sprite();
-    // What is drawn, `pixels` device pixels square, in `ink`.
+    // The image as the resource lookup finds it now.
+    static std::optional<QImage> loadSprite();
+    // What is drawn, `pixels` device pixels square, in `ink`: with the sprite given (or the
+    // process's), else the symbol.
     static QImage render(int pixels, const QColor& ink);
+    static QImage render(int pixels, const QColor& ink, const std::optional<QImage>& sprite);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

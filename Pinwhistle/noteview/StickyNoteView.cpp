@@ -709,7 +709,9 @@ void StickyNoteView::handleNotification(const Notification& n) {
     } else if (n.name == NotificationName::ReminderDismissed) {
         setReminderPulse(false);
         removeAlarmKeyMonitor();
-        vm.setReminderDate(std::nullopt);
+        // The reminder that rang goes; one set for later while the note rang stays.
+        if (vm.reminderDate() && *vm.reminderDate() <= m_clock->now())
+            vm.setReminderDate(std::nullopt);
     }
 }
 

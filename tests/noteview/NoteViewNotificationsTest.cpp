@@ -12,7 +12,7 @@ class NoteViewNotifications : public NoteViewFixture {
 protected:
     void SetUp() override {
         NoteViewFixture::SetUp();
-        writeNote("Mine.md", "Mine", "# Mine\nbody", "reminder: 2026-01-05T10:00:00Z\n");
+        writeNote("Mine.md", "Mine", "# Mine\nbody", "reminder: 2026-01-04T10:00:00Z\n");
         writeNote("Other.md", "Other", "# Other\n");
     }
 };
@@ -83,7 +83,7 @@ TEST_F(NoteViewNotifications, EachIsActedOnOnlyForItsOwnNote) {
         services->closeWindow("Mine.md");
         settle();
         // Back to the file as it was, reminder included.
-        writeNote("Mine.md", "Mine", "# Mine\nbody", "reminder: 2026-01-05T10:00:00Z\n");
+        writeNote("Mine.md", "Mine", "# Mine\nbody", "reminder: 2026-01-04T10:00:00Z\n");
         services.reset();
         store.reset();
     }
@@ -106,6 +106,11 @@ TEST_F(NoteViewNotifications, AlarmPulsesFlipAndADismissalEndsThem) {
     EXPECT_FALSE(view.viewModel().hasReminder());
     // The view does not save the dismissal; the reminder manager does.
     EXPECT_TRUE(fileOf("Mine.md").contains("reminder:"));
+    // A reminder still to come (set while the note rang) is not the one dismissed.
+    const QDateTime later = clock.now().addSecs(600);
+    view.viewModel().setReminderDate(later);
+    center.post(NotificationName::ReminderDismissed, "Mine.md");
+    EXPECT_EQ(view.viewModel().reminderDate(), later);
 }
 
 TEST_F(NoteViewNotifications, AGripAnimationWithoutAnAxisTextPlaysTheDiagonal) {
