@@ -81,6 +81,9 @@ public:
     virtual void restoreAfterReminder(const QString& noteId) = 0;
     // A short one-shot aura and bounce, unless the note rings or has no panel.
     virtual void flashFocus(const QString& noteId) = 0;
+    // Asks for the user's attention on the note's window (its urgency hint, as
+    // QApplication::alert sets it) until the window is activated; nothing without a panel.
+    virtual void requestUserAttention(const QString& noteId) = 0;
 
     static inline const QString showRenameNotification = NotificationName::StickyShowRename;
     static inline const QString showReminderPickerNotification =

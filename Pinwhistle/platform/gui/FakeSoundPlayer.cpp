@@ -4,15 +4,16 @@ namespace {
 
 class FakeSound final : public Sound {
 public:
-    FakeSound(QString name, bool failing, QStringList& log)
+    FakeSound(QString name, bool failing, bool unplayable, QStringList& log)
         : m_name(std::move(name))
         , m_failing(failing)
+        , m_unplayable(unplayable)
         , m_log(log) {}
 
     QString name() const override { return m_name; }
     Status status() const override { return m_failing ? Status::Failed : Status::Ready; }
     bool play() override {
-        if (m_failing)
+        if (m_failing || m_unplayable)
             return false;
         m_log << QStringLiteral("play ") + m_name;
         setPlaying(true);
@@ -38,6 +39,7 @@ private:
 
     QString m_name;
     bool m_failing;
+    bool m_unplayable;
     QStringList& m_log;
     bool m_playing = false;
     bool m_looping = false;
@@ -50,7 +52,8 @@ std::unique_ptr<Sound> FakeSoundPlayer::load(const QString& name, const QString&
     const QString fileName = name + QLatin1Char('.') + extension;
     if (missing.contains(fileName))
         return nullptr;
-    return std::make_unique<FakeSound>(fileName, failing.contains(fileName), log);
+    return std::make_unique<FakeSound>(fileName, failing.contains(fileName),
+                                       unplayable.contains(fileName), log);
 }
 
 int FakeSoundPlayer::playCount(const QString& fileName) const {

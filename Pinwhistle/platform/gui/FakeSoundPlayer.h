@@ -12,9 +12,11 @@ class FakeSoundPlayer final : public SoundPlayer {
 public:
     std::unique_ptr<Sound> load(const QString& name, const QString& extension) override;
 
-    // File names ("pop.wav") that load() reports as not shipped, or as failing to load.
+    // File names ("pop.wav") that load() reports as not shipped, or as failing to load, or
+    // that load but cannot play (no audio output).
     QSet<QString> missing;
     QSet<QString> failing;
+    QSet<QString> unplayable;
 
     QStringList log;
     int playCount(const QString& fileName) const;

@@ -281,6 +281,8 @@ void FakeNoteWindowServices::rekeyNoteState(const QString& from, const QString& 
         m_floating.insert(to, m_floating.take(from));
     if (m_ringing.remove(from))
         m_ringing.insert(to);
+    if (onRekey)
+        onRekey(from, to);
 }
 
 void FakeNoteWindowServices::raiseForReminder(const Note& note) {
@@ -308,4 +310,8 @@ void FakeNoteWindowServices::restoreAfterReminder(const QString& noteId) {
 
 void FakeNoteWindowServices::flashFocus(const QString& noteId) {
     record(QStringLiteral("flashFocus"), noteId);
+}
+
+void FakeNoteWindowServices::requestUserAttention(const QString& noteId) {
+    record(QStringLiteral("requestUserAttention"), noteId);
 }

@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -46,6 +47,7 @@ public:
     void raiseForReminder(const Note& note) override;
     void restoreAfterReminder(const QString& noteId) override;
     void flashFocus(const QString& noteId) override;
+    void requestUserAttention(const QString& noteId) override;
 
     // ---- What tests read and set ----
     struct Call {
@@ -66,6 +68,8 @@ public:
     bool isRinging(const QString& noteId) const { return m_ringing.contains(noteId); }
 
     bool floatOnTop = true;
+    // Called by rekeyNoteState, as the window manager's rename tells the reminder manager.
+    std::function<void(const QString& from, const QString& to)> onRekey;
     // Given to every view built from now on (the app's when none).
     std::optional<StickyNoteView::Hooks> hooks;
     // The panel's frame, in the window system's coordinates.
