@@ -2,7 +2,9 @@
 
 #include "store/AppResources.h"
 
+#include <QAudioDevice>
 #include <QFile>
+#include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -49,6 +51,9 @@ public:
 
     bool play() override {
         if (m_unreadable || m_effect.status() == QSoundEffect::Error)
+            return false;
+        // Without an output Qt "plays" into nothing and reports it as playing for ever.
+        if (QMediaDevices::defaultAudioOutput().isNull())
             return false;
         if (m_effect.isPlaying())
             m_effect.stop();

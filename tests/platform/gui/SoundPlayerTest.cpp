@@ -3,6 +3,9 @@
 
 #include "support/TestEnvironment.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,7 +48,21 @@ TEST(SoundPlayerTest, AShippedSoundEndsReadyOrFailed) {
     ASSERT_TRUE(TestEnvironment::waitUntil([&] { return pop->status() != Sound::Status::Loading; },
                                            std::chrono::seconds(5)));
     const bool played = pop->play();
-    EXPECT_EQ(played, pop->status() == Sound::Status::Ready);
+    EXPECT_EQ(played, pop->status() == Sound::Status::Ready &&
+                          !QMediaDevices::defaultAudioOutput().isNull());
+}
+
+TEST(SoundPlayerTest, WithoutAnAudioOutputASoundDoesNotPlay) {
+    TestEnvironment::ExpectedWarning audio(QStringLiteral("PulseAudioService|No audio device"));
+    if (!QMediaDevices::defaultAudioOutput().isNull())
+        GTEST_SKIP() << "this machine has an audio output";
+    auto alarm = SoundPlayer::system().load(QStringLiteral("alarm"));
+    ASSERT_NE(alarm, nullptr);
+    ASSERT_TRUE(TestEnvironment::waitUntil(
+        [&] { return alarm->status() != Sound::Status::Loading; }, std::chrono::seconds(5)));
+    EXPECT_EQ(alarm->status(), Sound::Status::Ready);
+    EXPECT_FALSE(alarm->play());
+    EXPECT_FALSE(alarm->isPlaying());
 }
 
 } // namespace
