@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdlib>
 #include <ctime>
 
@@ -100,6 +102,10 @@ struct CountdownRow {
     double seconds;
     const char* text;
 };
+
+void PrintTo(const CountdownRow& row, std::ostream* os) {
+    *os << row.seconds << " s";
+}
 
 class CountdownFormat : public ::testing::TestWithParam<CountdownRow> {};
 
