@@ -10,7 +10,7 @@
 #include <algorithm>
 
 double CommandRow::lineHeight(double s) {
-    return std::max({iconSize * s, PaletteStyle::lineHeight(PaletteStyle::font(13 * s)),
+    return std::max({iconSize * s, PaletteStyle::lineHeight(13 * s),
                      PaletteStyle::badgeSize(QStringLiteral("↵"), s).height()});
 }
 

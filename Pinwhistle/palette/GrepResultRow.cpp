@@ -27,6 +27,9 @@ GrepResultRow::GrepResultRow(const GrepResult& result, const QString& query, Clo
 }
 
 void GrepResultRow::setValues(const GrepResult& result, const QString& query) {
+    // A row is kept by its result's identity: each build of the list hands it the same values.
+    if (result.id == m_result.id && query == m_query)
+        return;
     m_result = result;
     m_query = query;
     updateContext();
@@ -69,15 +72,14 @@ void GrepResultRow::selectionChanged() {
 
 double GrepResultRow::headerHeight() const {
     const double s = scale();
-    return std::max({dotSize * s,
-                     PaletteStyle::lineHeight(PaletteStyle::font(11 * s, QFont::Medium)),
+    return std::max({dotSize * s, PaletteStyle::lineHeight(11 * s, QFont::Medium),
                      PaletteStyle::lineHeight(PaletteStyle::monospacedFont(10 * s))});
 }
 
 double GrepResultRow::lineHeight() const {
     const double s = scale();
-    return std::max(PaletteStyle::lineHeight(PaletteStyle::font(11 * s)),
-                    PaletteStyle::lineHeight(PaletteStyle::font(11 * s, QFont::Bold)));
+    return std::max(PaletteStyle::lineHeight(11 * s),
+                    PaletteStyle::lineHeight(11 * s, QFont::Bold));
 }
 
 double GrepResultRow::contentHeight() const {

@@ -10,7 +10,7 @@ namespace NotePeekLines {
 double height(const QStringList& lines, double scale) {
     if (lines.isEmpty())
         return 0;
-    const double line = PaletteStyle::lineHeight(PaletteStyle::font(11 * scale));
+    const double line = PaletteStyle::lineHeight(11 * scale);
     return 1 * scale + double(lines.size()) * line + double(lines.size() - 1) * 2 * scale;
 }
 

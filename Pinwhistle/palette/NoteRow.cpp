@@ -74,7 +74,7 @@ void NoteRow::selectionChanged() {
 double NoteRow::titleLineHeight() const {
     const double s = scale();
     return std::max({dotSize * s, PaletteStyle::lineHeight(titleFont(s)),
-                     PaletteStyle::lineHeight(PaletteStyle::font(13 * s, QFont::Bold)),
+                     PaletteStyle::lineHeight(13 * s, QFont::Bold),
                      PaletteStyle::lineHeight(dateFont(s))});
 }
 

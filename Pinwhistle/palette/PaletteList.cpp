@@ -39,8 +39,7 @@ public:
     QString text() const { return m_title + QStringLiteral(" (") + QString::number(m_count) + ')'; }
     QSize sizeHint() const override {
         const double s = PaletteScale::environment(this);
-        const double line =
-            std::max(9 * s, PaletteStyle::lineHeight(PaletteStyle::font(10 * s, QFont::DemiBold)));
+        const double line = std::max(9 * s, PaletteStyle::lineHeight(10 * s, QFont::DemiBold));
         return {0, int(std::ceil(line + 10 * s))};
     }
 
@@ -105,9 +104,7 @@ public:
     const QString& text() const { return m_text; }
     QSize sizeHint() const override {
         const double s = PaletteScale::environment(this);
-        return {0, int(std::ceil(
-                       std::max(10 * s, PaletteStyle::lineHeight(PaletteStyle::font(10 * s))) +
-                       16 * s))};
+        return {0, int(std::ceil(std::max(10 * s, PaletteStyle::lineHeight(10 * s)) + 16 * s))};
     }
 
 protected:
@@ -172,7 +169,7 @@ PaletteList::PaletteList(SearchState& state, Clock& clock, QWidget* parent)
     for (auto signal : {&SearchState::filteredNotesChanged, &SearchState::grepResultsChanged,
                         &SearchState::titleMatchesChanged, &SearchState::filteredCommandsChanged,
                         &SearchState::searchTextChanged, &SearchState::isBrowseModeChanged})
-        connect(&m_state, signal, this, &PaletteList::rebuild);
+        connect(&m_state, signal, this, &PaletteList::scheduleRebuild);
     rebuild();
 }
 
@@ -182,7 +179,17 @@ void PaletteList::setContent(Content content) {
     if (content == m_content)
         return;
     m_content = content;
-    rebuild();
+    scheduleRebuild();
+}
+
+void PaletteList::scheduleRebuild() {
+    if (m_rebuildPending)
+        return;
+    m_rebuildPending = true;
+    m_clock.singleShot(this, Clock::Milliseconds(0), [this] {
+        if (m_rebuildPending)
+            rebuild();
+    });
 }
 
 QWidget* PaletteList::take(const QString& id, const std::function<QWidget*()>& make) {
@@ -354,6 +361,7 @@ void PaletteList::buildBrowse() {
 }
 
 void PaletteList::rebuild() {
+    m_rebuildPending = false;
     auto* layout = static_cast<QVBoxLayout*>(m_column->layout());
     m_previous.clear();
     for (const Entry& entry : m_entries) {

@@ -37,8 +37,11 @@ public:
 
     void setContent(Content content);
     Content content() const { return m_content; }
-    // Builds the entries anew from the model (and the scale, for a changed step).
+    // Builds the entries anew from the model (and the scale, for a changed step), now or, for
+    // the many changes of one refresh, once at the end of the current event.
     void rebuild();
+    void scheduleRebuild();
+    bool isRebuildPending() const { return m_rebuildPending; }
 
     // The content's height as laid out.
     double contentHeight() const { return m_contentHeight; }
@@ -82,6 +85,7 @@ private:
     int m_dividers = 0;
     QHash<QString, int> m_rowIndex; // row id -> index in the model's row space
     double m_contentHeight = 0;
+    bool m_rebuildPending = false;
     AnimatedValue m_scroll;
     std::unique_ptr<Clock::Timer> m_scrollTimer;
 };

@@ -45,6 +45,7 @@ PaletteRow::PaletteRow(QWidget* parent)
     static const bool installed = (QAccessible::installFactory(rowFactory), true);
     Q_UNUSED(installed);
     setAttribute(Qt::WA_Hover, false);
+    setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -105,8 +106,13 @@ void PaletteRow::setHovered(bool hovered) {
         onHover(hovered);
 }
 
-void PaletteRow::enterEvent(QEnterEvent*) {
+// A row that comes to lie under a resting pointer (the list opening, filling or scrolling
+// under it) is not hovered until the pointer moves: only a move of the user's counts.
+void PaletteRow::enterEvent(QEnterEvent*) {}
+
+void PaletteRow::mouseMoveEvent(QMouseEvent* event) {
     setHovered(true);
+    QWidget::mouseMoveEvent(event);
 }
 
 void PaletteRow::leaveEvent(QEvent*) {

@@ -9,7 +9,8 @@ class QPainter;
 
 // What every row of the palette's lists shares: its padding around the content, the fill
 // behind it (the accent at 0.2 while selected, else gray at 0.1 while the pointer is over it),
-// the "pointer is over me" flag it reports through onHover, the click the list acts on, and
+// the "pointer is over me" flag it reports through onHover (set once the pointer moves over
+// it), the click the list acts on, and
 // one accessibility element, a button whose name is the row's label. A row only draws and
 // reports; what hover and clicks do to the selection is the list's business. Lengths follow
 // the palette's size step.
@@ -46,6 +47,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 

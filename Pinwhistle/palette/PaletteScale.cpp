@@ -2,6 +2,7 @@
 
 #include "store/AppSettings.h"
 
+#include <QHash>
 #include <QVariant>
 #include <QWidget>
 
@@ -45,9 +46,23 @@ double stepped(double scale, int n) {
     return steps[size_t(index)];
 }
 
+namespace {
+
+// The roots and their scales. A property lookup by name walks the class's own properties
+// first; every row asks on every layout pass, so the roots are kept apart.
+QHash<const QWidget*, double>& roots() {
+    static QHash<const QWidget*, double> all;
+    return all;
+}
+
+} // namespace
+
 void setEnvironment(QWidget* root, double scale) {
     if (!root)
         return;
+    if (!roots().contains(root))
+        QObject::connect(root, &QObject::destroyed, [root] { roots().remove(root); });
+    roots().insert(root, scale);
     root->setProperty(environmentProperty, scale);
     root->updateGeometry();
     root->update();
@@ -58,10 +73,12 @@ void setEnvironment(QWidget* root, double scale) {
 }
 
 double environment(const QWidget* view) {
+    const QHash<const QWidget*, double>& all = roots();
+    if (all.isEmpty())
+        return 1.0;
     for (const QWidget* w = view; w; w = w->parentWidget()) {
-        const QVariant value = w->property(environmentProperty);
-        if (value.isValid())
-            return value.toDouble();
+        if (const auto found = all.constFind(w); found != all.cend())
+            return *found;
     }
     return 1.0;
 }

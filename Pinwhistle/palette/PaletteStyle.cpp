@@ -6,6 +6,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -14,15 +15,50 @@
 
 namespace PaletteStyle {
 
+namespace {
+
+// Rows ask for the same few fonts and line heights on every layout pass: they are made once.
+struct FontKey {
+    double size;
+    QFont::Weight weight;
+    bool monospaced;
+    bool operator==(const FontKey&) const = default;
+};
+
+size_t qHash(const FontKey& key, size_t seed = 0) {
+    return ::qHash(key.size, seed) ^ ::qHash(int(key.weight) * 2 + int(key.monospaced), seed);
+}
+
+struct CachedFont {
+    QFont font;
+    double lineHeight = 0;
+};
+
+const CachedFont& cachedFont(const FontKey& key) {
+    static QHash<FontKey, CachedFont> cache;
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        QFont made;
+        if (key.monospaced) {
+            made = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            NoteFont::applySize(made, key.size);
+            made.setWeight(key.weight);
+        } else {
+            made = NoteFont::nsFont(QStringLiteral("System"), key.size, key.weight);
+        }
+        found = cache.insert(key, {made, QFontMetricsF(made).height()});
+    }
+    return *found;
+}
+
+} // namespace
+
 QFont font(double size, QFont::Weight weight) {
-    return NoteFont::nsFont(QStringLiteral("System"), size, weight);
+    return cachedFont({size, weight, false}).font;
 }
 
 QFont monospacedFont(double size, QFont::Weight weight) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    NoteFont::applySize(font, size);
-    font.setWeight(weight);
-    return font;
+    return cachedFont({size, weight, true}).font;
 }
 
 QColor withOpacity(QColor color, double opacity) {
@@ -57,6 +93,10 @@ double textWidth(const QString& text, const QFont& font) {
 
 double lineHeight(const QFont& font) {
     return QFontMetricsF(font).height();
+}
+
+double lineHeight(double size, QFont::Weight weight) {
+    return cachedFont({size, weight, false}).lineHeight;
 }
 
 double paintLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,

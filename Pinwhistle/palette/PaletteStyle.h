@@ -46,6 +46,8 @@ double paintLine(QPainter& painter, const QRectF& rect, const QString& text, con
                  const QColor& color);
 double textWidth(const QString& text, const QFont& font);
 double lineHeight(const QFont& font);
+// The line height of font(size, weight).
+double lineHeight(double size, QFont::Weight weight = QFont::Normal);
 
 // A match drawn apart: the before and after pieces in `font` and `color`, the match in
 // `matchFont` and the primary colour on the accent at 0.25 (padded `padding` at its sides,

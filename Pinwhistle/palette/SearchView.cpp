@@ -211,7 +211,7 @@ double SearchView::footerHeight() const {
         KeyboardShortcutGlyph::measure(
             glyph, KeyboardShortcutGlyph::textFont(font(), glyph, QFont::DemiBold))
             .height();
-    const double labelHeight = PaletteStyle::lineHeight(PaletteStyle::font(13 * s, QFont::Medium));
+    const double labelHeight = PaletteStyle::lineHeight(13 * s, QFont::Medium);
     return 4 * s + std::max(glyphHeight, labelHeight) + 6 * s;
 }
 

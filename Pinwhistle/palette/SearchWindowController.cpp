@@ -5,6 +5,7 @@
 #include "palette/SearchPanel.h"
 #include "palette/SearchView.h"
 #include "palette/WindowDragHandle.h"
+#include "platform/gui/AppPalette.h"
 #include "platform/gui/DesktopScreens.h"
 #include "platform/gui/GlobalClickMonitor.h"
 #include "platform/gui/WindowServices.h"
@@ -87,6 +88,7 @@ void SearchWindowController::setupWindow() {
     const double s = PaletteFrame::scale();
     const double h = m_idlePaletteHeight.value_or(PaletteGeometry::firstHeight);
     m_window = std::make_unique<SearchPanel>(m_screens);
+    AppPalette::follow(m_window.get());
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     // The panel's height is the controller's; the view's content never holds it open.

@@ -2,6 +2,7 @@
 #include "palette/CommandRow.h"
 #include "palette/GrepResultRow.h"
 #include "palette/NoteRow.h"
+#include "platform/gui/SymbolIcon.h"
 
 #include "PaletteTestSupport.h"
 
@@ -136,6 +137,18 @@ TEST(CommandBadge, ShortcutCharactersApartByThinSpaces) {
     EXPECT_EQ(CommandRow(command("expand_all")).accessibleLabel(), QStringLiteral("Expand All"));
     EXPECT_EQ(CommandRow(command("tidy_up")).accessibleLabel(),
               QStringLiteral("Tidy Up, Control Shift 1"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(PaletteSymbols, EverySymbolTheViewsDrawShips) {
+    for (const char* name :
+         {"command", "doc.text", "text.magnifyingglass", "info.circle.fill",
+          "icloud.and.arrow.down", "plus.square", "pin.fill", "arrow.up.right.square", "folder",
+          "trash", "xmark", "questionmark.square.dashed"})
+        EXPECT_TRUE(SymbolIcon::exists(QString::fromLatin1(name))) << name;
 }
 
 } // namespace

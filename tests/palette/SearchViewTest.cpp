@@ -10,6 +10,7 @@
 #include "PaletteTestSupport.h"
 
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -78,6 +79,9 @@ protected:
     void hover(QWidget* widget) {
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QCoreApplication::sendEvent(widget, &enter);
+        QMouseEvent move(QEvent::MouseMove, QPointF(6, 5), QPointF(6, 5), QPointF(6, 5),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &move);
     }
     void leave(QWidget* widget) {
         QEvent event(QEvent::Leave);
@@ -262,6 +266,40 @@ TEST_F(SearchViewTest, NinetyNineRowsNeedNoHint) {
     EXPECT_FALSE(entries().contains(QStringLiteral("hint:truncated")));
 }
 
+TEST_F(SearchViewTest, NotesStillInTheCloudAreCountedUnderTheLists) {
+    TestFiles::put(pathOf("later.md.icloud"), "");
+    TestFiles::put(pathOf("more.md.icloud"), "");
+    typeAndSettle(QStringLiteral("zzqx"));
+    EXPECT_EQ(entries(), (QStringList{"create", "hint:icloud"}));
+    EXPECT_EQ(view().list()->entry("hint:icloud")->accessibleName(),
+              QStringLiteral("2 notes downloading from iCloud…"));
+    model().enterBrowseMode();
+    clock.runDue();
+    EXPECT_EQ(entries().last(), QStringLiteral("hint:icloud"));
+}
+
+TEST_F(SearchViewTest, OneNoteInTheCloudIsOneNote) {
+    TestFiles::put(pathOf("later.md.icloud"), "");
+    typeAndSettle(QStringLiteral("zzqx"));
+    EXPECT_EQ(view().list()->entry("hint:icloud")->accessibleName(),
+              QStringLiteral("1 note downloading from iCloud…"));
+}
+
+TEST_F(SearchViewTest, AnEmptyVaultShowsItsViewUntilAQueryIsTyped) {
+    for (const char* name : {"groceries.md", "plan.md", "ideas.md"})
+        QFile::remove(pathOf(name));
+    AppSettings::setValue(SettingsKey::paletteOpensMinimal, true);
+    view();
+    EXPECT_TRUE(view().showEmptyVault());
+    EXPECT_TRUE(view().showList()) << "even with no command to list";
+    EXPECT_EQ(entries(), QStringList{"emptyVault"});
+    typeAndSettle(QStringLiteral("first"));
+    EXPECT_EQ(entries(), QStringList{"create"});
+    model().enterBrowseMode();
+    clock.runDue();
+    EXPECT_EQ(entries(), QStringList{"emptyVault"}) << "browse mode's own empty state";
+}
+
 TEST_F(SearchViewTest, TheSelectedRowIsMarked) {
     typeAndSettle(QStringLiteral("tent"));
     EXPECT_TRUE(row("cmd:fit_height")->isSelected());
@@ -275,6 +313,14 @@ TEST_F(SearchViewTest, TheSelectedRowIsMarked) {
     EXPECT_EQ(line->contextAfter(), QStringList{"buy milk on the way"});
     model().moveSelectionDown();
     EXPECT_TRUE(line->contextBefore().isEmpty()) << "only while selected";
+}
+
+TEST_F(SearchViewTest, ARowUnderARestingPointerIsNotHovered) {
+    view();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(row("cmd:tidy_up"), &enter);
+    EXPECT_EQ(model().selectedIndex(), 0) << "the list came under the pointer";
+    EXPECT_FALSE(row("cmd:tidy_up")->isHovered());
 }
 
 TEST_F(SearchViewTest, HoverSelectsUnlessAKeyJustMovedTheSelection) {
@@ -351,6 +397,7 @@ TEST_F(SearchViewTest, OnlyBrowseRowsHaveAContextMenu) {
     QCoreApplication::sendEvent(note, &open);
     EXPECT_EQ(items, (QStringList{"Open Note", "Show in Finder", "---", "Delete Note"}));
     EXPECT_EQ(calls, QStringList{"deleted plan.md"});
+    clock.runDue();
     QCoreApplication::processEvents();
     EXPECT_FALSE(entries().contains(QStringLiteral("note:plan.md")));
 }
