@@ -108,6 +108,8 @@ protected:
     }
     // Waits for the palette's height to stop changing (the view reports it after showing).
     int settledHeight() {
+        // The first report of a height is remembered as the idle height.
+        waitFor([&] { return setting("paletteIdleHeight").isValid(); });
         int last = -1;
         for (int i = 0; i < 50; ++i) {
             const int now = frame().height();
@@ -138,10 +140,14 @@ TEST_F(PaletteEndToEndTest, AURLOpensItCentredAndItRemembersItsIdleHeight) {
     EXPECT_EQ(first.width(), 500);
     EXPECT_TRUE(probe->netWmState(window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
     EXPECT_EQ(probe->desktopOf(window), 0xFFFFFFFFu);
-    EXPECT_EQ(probe->activeWindow(), window) << "it has the keyboard";
-    const int height = settledHeight();
-    EXPECT_TRUE(waitFor([&] { return setting("paletteIdleHeight").toInt() == height; }))
-        << height << " " << setting("paletteIdleHeight").toString().toStdString();
+    EXPECT_TRUE(waitFor([&] { return probe->activeWindow() == window; })) << "it has the keyboard";
+    // The view then asks for its content's height, which is remembered while the palette idles.
+    EXPECT_TRUE(waitFor([&] {
+        const QVariant idle = setting("paletteIdleHeight");
+        return idle.isValid() && idle.toInt() == frame().height();
+    })) << frame().height() << " " << setting("paletteIdleHeight").toString().toStdString();
+    const int height = frame().height();
+    EXPECT_LT(height, 400);
     EXPECT_EQ(frame().top(), 250) << "the top edge stays";
     screenshot(QStringLiteral("search"));
 
