@@ -330,7 +330,8 @@ void SearchWindowController::removeClickMonitors() {
         m_globalClickMonitor = false;
     }
     if (m_localClickMonitor) {
-        qApp->removeEventFilter(this);
+        if (qApp)
+            qApp->removeEventFilter(this);
         m_localClickMonitor = false;
     }
 }
