@@ -1,0 +1,98 @@
+// URLs as other programs send them: a second start of the app hands its URL to the running one.
+#include "support/AppProcess.h"
+#include "support/PrivateDisplay.h"
+#include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class URLVerbsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        display = PrivateDisplay::current();
+        ASSERT_NE(display, nullptr);
+    }
+    void startApp(const QStringList& arguments = {}) {
+        ASSERT_TRUE(app.start(arguments));
+        ASSERT_TRUE(app.waitForLogLine(
+            QRegularExpression(QStringLiteral("\\[app\\] Pinwhistle starting up"))));
+    }
+    // Sends the URL from a second start and waits until the running app has received it.
+    void send(const QString& url) {
+        const AppProcess::Result second = app.runApp({url});
+        ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
+        ASSERT_TRUE(app.waitForLogLine(QRegularExpression(
+            QStringLiteral("\\[app\\] URL received: ") + QRegularExpression::escape(url) + u'$')))
+            << app.log().toStdString();
+    }
+    QStringList noteFiles() const {
+        return QDir(app.vaultPath()).entryList({QStringLiteral("*.md")}, QDir::Files);
+    }
+    QByteArray noteFile(const QString& name) const {
+        return TestFiles::bytesOf(QDir(app.vaultPath()).filePath(name));
+    }
+    void putNote(const QString& name, const QByteArray& header = "open: false\n") {
+        TestFiles::put(QDir(app.vaultPath()).filePath(name),
+                       "---\ntitle: \"" + name.chopped(3).toUtf8() +
+                           "\"\ncreated: 2026-01-05T08:00:00Z\n" + header + "---\n\n# " +
+                           name.chopped(3).toUtf8() + "\n");
+    }
+
+    PrivateDisplay* display = nullptr;
+    AppProcess app;
+};
+
+TEST_F(URLVerbsTest, NewMakesANoteInTheColourNamedInLowerCase) {
+    startApp();
+    send(QStringLiteral("pinwhistle://new?color=blue"));
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return noteFiles().size() == 1; }, 5s));
+    EXPECT_TRUE(noteFile(noteFiles().first()).contains("color: blue\n"));
+
+    send(QStringLiteral("pinwhistle://new?color=Blue"));
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return noteFiles().size() == 2; }, 5s));
+    int yellow = 0;
+    for (const QString& name : noteFiles())
+        yellow += noteFile(name).contains("color: yellow\n") ? 1 : 0;
+    EXPECT_EQ(yellow, 1) << "an unknown colour name: the colour of new notes";
+
+    send(QStringLiteral("pinwhistle://NEW"));
+    send(QStringLiteral("pinwhistle://unknown?color=blue"));
+    EXPECT_EQ(noteFiles().size(), 2) << "verbs match exactly; others do nothing";
+    EXPECT_EQ(app.stop(), 0);
+}
+
+TEST_F(URLVerbsTest, ALaunchURLIsHandledAfterTheStartUp) {
+    startApp({QStringLiteral("pinwhistle://new?color=pink")});
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return noteFiles().size() == 1; }, 5s));
+    EXPECT_TRUE(noteFile(noteFiles().first()).contains("color: pink\n"));
+    const QString log = app.log();
+    EXPECT_LT(log.indexOf(QStringLiteral("Pinwhistle starting up")),
+              log.indexOf(QStringLiteral("URL received: pinwhistle://new?color=pink")));
+    EXPECT_EQ(app.stop(), 0);
+}
+
+TEST_F(URLVerbsTest, PasteMakesANoteOfTheClipboardsText) {
+    startApp();
+    const PrivateDisplay::Result copied = display->run(
+        QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")}, 5s,
+        "Shopping\n\n\n* milk\n");
+    ASSERT_EQ(copied.exitCode, 0);
+    send(QStringLiteral("pinwhistle://paste?color=green"));
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return noteFiles().size() == 1; }, 5s));
+    EXPECT_EQ(noteFiles().first(), "Shopping.md");
+    const QByteArray file = noteFile(QStringLiteral("Shopping.md"));
+    EXPECT_TRUE(file.contains("color: green\n"));
+    EXPECT_TRUE(file.endsWith("\n\nShopping\n\n- milk\n")) << file.toStdString();
+    EXPECT_EQ(app.stop(), 0);
+}
+
+} // namespace
