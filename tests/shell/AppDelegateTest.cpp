@@ -1,6 +1,8 @@
 #include "shell/ShellTestSupport.h"
 
+#include "noteview/GripDotWave.h"
 #include "noteview/VisualEffectBlur.h"
+#include "palette/SearchWindowController.h"
 #include "platform/gui/FakeWindowServices.h"
 #include "platform/gui/RaisedWindows.h"
 #include "shell/StatusBarDotsRenderer.h"
@@ -215,6 +217,19 @@ TEST_F(AppDelegateTest, TheClipboardsTextBecomesANoteAndNothingElseDoes) {
     EXPECT_TRUE(file.endsWith("\n\nShopping\n\n- milk\n"));
 }
 
+TEST_F(AppDelegateTest, ThePalettesChoicesReachTheDelegate) {
+    AppDelegate& delegate = start();
+    SearchWindowController& palette = *delegate.searchWindowController();
+    ASSERT_TRUE(palette.onCreateNoteWithTitle);
+    palette.onCreateNoteWithTitle(QStringLiteral(" Trip "));
+    ASSERT_TRUE(palette.onCreateNewNote);
+    palette.onCreateNewNote();
+    ASSERT_TRUE(palette.onExecuteCommand);
+    palette.onExecuteCommand(QStringLiteral("new_note"));
+    EXPECT_EQ(noteFiles(),
+              QStringList({"2026-03-14 09-05-1.md", "2026-03-14 09-05.md", "Trip.md"}));
+}
+
 // ---- URLs ----
 
 TEST_F(AppDelegateTest, URLsMakeNotesInTheirColourAndVerbsMatchExactly) {
@@ -245,5 +260,87 @@ TEST_F(AppDelegateTest, EveryVerbIsInTheTableOnce) {
           "bottom-strip", "previous-arrangement", "float", "preferences"})
         EXPECT_TRUE(verbs.contains(QString::fromUtf8(verb))) << verb;
 }
+
+} // namespace
+
+namespace {
+
+// ---- Note creation with the palette open ----
+
+enum class Kind { empty, title, text, clipboard };
+
+struct CreationCase {
+    const char* name;
+    Kind kind;
+    bool storeWrites;
+    bool noteMade;
+    bool paletteOpenAfter;
+    const char* wave; // none: nullptr
+};
+
+class NoteCreationWithThePalette : public AppDelegateFixture,
+                                   public testing::WithParamInterface<CreationCase> {};
+
+// The dots that start right away: the plan's first wave.
+std::vector<int> firstWave(const char* direction) {
+    return GripDotWave::plan(QString::fromUtf8(direction)).waves.front();
+}
+
+std::vector<int> bumping(const StatusBarDotsRenderer& dots) {
+    std::vector<int> indices;
+    for (int i = 0; i < StatusBarDotsRenderer::dotCount; ++i) {
+        if (dots.dotStartTimes()[i])
+            indices.push_back(i);
+    }
+    return indices;
+}
+
+TEST_P(NoteCreationWithThePalette, HidesItAsTheKindOfNoteSays) {
+    const CreationCase& c = GetParam();
+    AppDelegate& delegate = start();
+    SearchWindowController& palette = *delegate.searchWindowController();
+    palette.show(true);
+    ASSERT_TRUE(SearchWindowController::isSearchActive());
+    if (!c.storeWrites) { // the folder gone: the store writes nothing
+        ASSERT_TRUE(QDir(vaultPath()).removeRecursively());
+    }
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("Shopping\n* milk\n"));
+    switch (c.kind) {
+    case Kind::empty:
+        delegate.createNewNote();
+        break;
+    case Kind::title:
+        palette.hide(false); // the palette hides itself before it reports the title
+        palette.show(true);
+        delegate.createNoteWithTitle(QStringLiteral("Trip"));
+        break;
+    case Kind::text:
+        delegate.createNote(QStringLiteral("Shopping\n* milk\n"));
+        break;
+    case Kind::clipboard:
+        delegate.createNoteFromClipboard();
+        break;
+    }
+    clock.runDue();
+    EXPECT_EQ(noteFiles().size(), c.noteMade ? 1 : 0);
+    EXPECT_EQ(SearchWindowController::isSearchActive(), c.paletteOpenAfter);
+    EXPECT_EQ(bumping(*delegate.statusBarDots()), c.wave ? firstWave(c.wave) : std::vector<int>{});
+    palette.hide(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NoteCreationWithThePalette,
+    testing::Values(
+        CreationCase{"empty_note_hides_it_first", Kind::empty, true, true, false, "center"},
+        CreationCase{"empty_note_hides_it_even_when_none_is_made", Kind::empty, false, false,
+                     false, nullptr},
+        CreationCase{"a_titled_note_leaves_it_to_itself", Kind::title, true, true, true, nullptr},
+        CreationCase{"text_hides_it_once_the_note_exists", Kind::text, true, true, false,
+                     "right"},
+        CreationCase{"text_keeps_it_open_when_no_note_is_made", Kind::text, false, false, true,
+                     nullptr},
+        CreationCase{"the_clipboard_as_text", Kind::clipboard, true, true, false, "right"}),
+    [](const testing::TestParamInfo<CreationCase>& info) { return std::string(info.param.name); });
 
 } // namespace
