@@ -377,25 +377,6 @@ void AppDelegate::doPasteAsNote() {
     createNoteFromClipboard();
 }
 
-// ---- Commands ----
-
-void AppDelegate::toggleSearch() {
-    if (m_searchWindowController)
-        m_searchWindowController->toggle();
-}
-void AppDelegate::doToggleVisibility() {}
-void AppDelegate::toggleFloatOnTop() {}
-void AppDelegate::doTidyUp() {}
-void AppDelegate::doSidebarRight() {}
-void AppDelegate::doSidebarLeft() {}
-void AppDelegate::doStackByColor() {}
-void AppDelegate::doStackCollapsed() {}
-void AppDelegate::doBottomStrip() {}
-void AppDelegate::doPreviousArrangement() {}
-void AppDelegate::executeCommand(const QString& id) {
-    Q_UNUSED(id);
-}
-
 // ---- Reminders ----
 
 void AppDelegate::setupReminderObservers() {

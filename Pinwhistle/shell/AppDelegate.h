@@ -120,6 +120,14 @@ public:
     void doPreviousArrangement();
     // A palette command id; ids it does not know do nothing.
     void executeCommand(const QString& id);
+    // The window manager's commands as the other entry points give them (no retitled menu
+    // item, no wave); each does nothing without a window manager.
+    void toggleVisibility();
+    void collapseAllWindows();
+    void expandAllWindows();
+    void fitActiveNoteHeightToContent();
+    bool notesHidden() const;
+    bool isFloatingOnTop() const;
 
     // ---- URLs ----
     // Every "pinwhistle:" URL the app receives, from the bus or from its own arguments, as

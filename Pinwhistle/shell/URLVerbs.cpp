@@ -30,6 +30,17 @@ const QList<AppDelegate::URLVerb>& AppDelegate::urlVerbs() {
              if (SearchWindowController* palette = app.searchWindowController())
                  palette->showBrowse();
          }},
+        plain("toggle", &AppDelegate::toggleVisibility),
+        {QStringLiteral("show"),
+         [](AppDelegate& app, const Request&) {
+             if (app.notesHidden())
+                 app.toggleVisibility();
+         }},
+        {QStringLiteral("hide"),
+         [](AppDelegate& app, const Request&) {
+             if (!app.notesHidden())
+                 app.toggleVisibility();
+         }},
         plain("tidy", &AppDelegate::doTidyUp),
         plain("sidebar-right", &AppDelegate::doSidebarRight),
         plain("sidebar-left", &AppDelegate::doSidebarLeft),
@@ -37,6 +48,9 @@ const QList<AppDelegate::URLVerb>& AppDelegate::urlVerbs() {
         plain("stack-collapsed", &AppDelegate::doStackCollapsed),
         plain("bottom-strip", &AppDelegate::doBottomStrip),
         plain("previous-arrangement", &AppDelegate::doPreviousArrangement),
+        plain("collapse-all", &AppDelegate::collapseAllWindows),
+        plain("expand-all", &AppDelegate::expandAllWindows),
+        plain("fit-height", &AppDelegate::fitActiveNoteHeightToContent),
         plain("float", &AppDelegate::toggleFloatOnTop),
         plain("preferences", &AppDelegate::openPreferences),
     };
