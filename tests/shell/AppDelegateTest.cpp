@@ -256,8 +256,10 @@ TEST_F(AppDelegateTest, EveryVerbIsInTheTableOnce) {
         verbs << verb.verb;
     EXPECT_EQ(verbs.removeDuplicates(), 0);
     for (const char* verb :
-         {"new", "paste", "tidy", "sidebar-right", "sidebar-left", "stack-color", "stack-collapsed",
-          "bottom-strip", "previous-arrangement", "float", "preferences"})
+         {"new", "paste", "search", "palette", "browse", "toggle", "show", "hide", "tidy",
+          "sidebar-right", "sidebar-left", "stack-color", "stack-collapsed", "bottom-strip",
+          "previous-arrangement", "collapse-all", "expand-all", "fit-height", "float",
+          "preferences"})
         EXPECT_TRUE(verbs.contains(QString::fromUtf8(verb))) << verb;
 }
 
