@@ -40,7 +40,7 @@ CLIResult<std::pair<double, double>> pair(const QString& value, const QString& f
 }
 
 std::optional<CLIError> geometry(const CLIArguments& arguments, const Note& current,
-                                 double mainHeight, NoteRequest& into) {
+                                 const MainHeight& mainHeight, NoteRequest& into) {
     const std::optional<QString> at = arguments.value(QStringLiteral("at"));
     const std::optional<QString> size = arguments.value(QStringLiteral("size"));
     std::optional<std::pair<double, double>> origin;
@@ -72,7 +72,10 @@ std::optional<CLIError> geometry(const CLIArguments& arguments, const Note& curr
         into.size = extent;
         return std::nullopt;
     }
-    const double y = mainHeight - origin->second - extent.height();
+    const std::optional<double> height = mainHeight.value();
+    if (!height)
+        return CLIError::usage(noDisplayMessage);
+    const double y = *height - origin->second - extent.height();
     // The note file could not hold the corner this gives, and would drop the position.
     if (!writable(y))
         return pairError(QStringLiteral("at"));
@@ -81,7 +84,7 @@ std::optional<CLIError> geometry(const CLIArguments& arguments, const Note& curr
 }
 
 CLIResult<NoteRequest> request(const CLIArguments& arguments, const Note& current,
-                               double mainHeight) {
+                               const MainHeight& mainHeight) {
     NoteRequest r;
     if (const std::optional<QString> title = arguments.value(QStringLiteral("title")))
         r.title = singleLineTitle(*title);

@@ -2,6 +2,7 @@
 
 #include "cli/CLIArguments.h"
 #include "cli/CLIError.h"
+#include "cli/MainHeight.h"
 #include "store/Note.h"
 
 #include <QDateTime>
@@ -37,11 +38,11 @@ namespace CLIMutations {
 // minimum size, opacity. `current` is the note before the change; `mainHeight` turns the
 // top-down --at into window coordinates.
 CLIResult<NoteRequest> request(const CLIArguments& arguments, const Note& current,
-                               double mainHeight);
+                               const MainHeight& mainHeight);
 
 // Fills `frame` (with --at) or `size` (--size alone) of `into`.
 std::optional<CLIError> geometry(const CLIArguments& arguments, const Note& current,
-                                 double mainHeight, NoteRequest& into);
+                                 const MainHeight& mainHeight, NoteRequest& into);
 
 // Two numbers separated by commas ("40,60"); empty pieces and pieces that are no number are
 // passed over. A number that is not finite or lies further than 100000 from zero (which no

@@ -54,7 +54,8 @@ bool guardGiven(const CLIArguments& arguments) {
 
 // A guarded change whose note another program rewrote while it was being written: the
 // caller's stamp is no longer the note's, whatever its text says.
-CLIError changedConflict(const CLIArguments& arguments, const VaultEntry& now, double mainHeight) {
+CLIError changedConflict(const CLIArguments& arguments, const VaultEntry& now,
+                         const MainHeight& mainHeight) {
     const NoteJSON current(now.note, now.path, mainHeight, false);
     return CLIError::conflict(
         QStringLiteral("note changed since %1 (now %2); nothing was written")
@@ -77,7 +78,8 @@ Written withoutText(Note note, const FileStamp& stamp) {
 // After a successful write: the wait for the app's own write-back when it shows the note, and
 // the note as its file then holds it.
 MutationJSON settle(Written written, const NoteRequest& request, bool openTest,
-                    const CLIVault& vault, double mainHeight, const CLIContext& context) {
+                    const CLIVault& vault, const MainHeight& mainHeight,
+                    const CLIContext& context) {
     const QString path = vault.pathOf(written.note.filename);
     MutationJSON result;
     result.appRunning = context.app.isRunning && context.app.isRunning();
@@ -96,7 +98,7 @@ MutationJSON settle(Written written, const NoteRequest& request, bool openTest,
 // let it through.
 CLIResult<VaultEntry> lockedAndGuarded(const FileSystem::FolderLock& lock, VaultEntry resolved,
                                        const QString& word, const CLIArguments& arguments,
-                                       const CLIVault& vault, double mainHeight,
+                                       const CLIVault& vault, const MainHeight& mainHeight,
                                        const CLIContext& context) {
     if (std::optional<CLIError> failed = lockFailure(lock, context))
         return *failed;
@@ -116,8 +118,9 @@ using RequestFor = std::function<CLIResult<NoteRequest>(const Note& current)>;
 using OpenTest = bool (*)(bool wasOpen, const NoteRequest& request);
 
 CLIResult<MutationJSON> change(const CLIArguments& arguments, const CLIVault& vault,
-                               double mainHeight, const CLIContext& context, const QString& usage,
-                               const RequestFor& requestFor, OpenTest openTest) {
+                               const MainHeight& mainHeight, const CLIContext& context,
+                               const QString& usage, const RequestFor& requestFor,
+                               OpenTest openTest) {
     const CLIResult<QString> word = CLICommands::noteWord(arguments, usage);
     if (!word)
         return word.error();
@@ -171,7 +174,7 @@ CLIResult<MutationJSON> change(const CLIArguments& arguments, const CLIVault& va
 } // namespace
 
 CLIResult<MutationJSON> newNote(const CLIArguments& arguments, const CLIVault& vault,
-                                double mainHeight, const CLIContext& context) {
+                                const MainHeight& mainHeight, const CLIContext& context) {
     const std::optional<QString> given = arguments.value(QStringLiteral("title"));
     if (!given || given->isEmpty())
         return CLIError::usage(QStringLiteral("new --title <title> [...]"));
@@ -219,8 +222,8 @@ CLIResult<MutationJSON> newNote(const CLIArguments& arguments, const CLIVault& v
                   mainHeight, context);
 }
 
-CLIResult<MutationJSON> set(const CLIArguments& arguments, const CLIVault& vault, double mainHeight,
-                            const CLIContext& context) {
+CLIResult<MutationJSON> set(const CLIArguments& arguments, const CLIVault& vault,
+                            const MainHeight& mainHeight, const CLIContext& context) {
     return change(
         arguments, vault, mainHeight, context, QStringLiteral("set <note> [...]"),
         [&](const Note& current) { return CLIMutations::request(arguments, current, mainHeight); },
@@ -228,7 +231,7 @@ CLIResult<MutationJSON> set(const CLIArguments& arguments, const CLIVault& vault
 }
 
 CLIResult<MutationJSON> remind(const CLIArguments& arguments, const CLIVault& vault,
-                               double mainHeight, const CLIContext& context) {
+                               const MainHeight& mainHeight, const CLIContext& context) {
     return change(
         arguments, vault, mainHeight, context,
         QStringLiteral("remind <note> <when> | remind <note> --clear"),
@@ -255,7 +258,7 @@ CLIResult<MutationJSON> remind(const CLIArguments& arguments, const CLIVault& va
 }
 
 CLIResult<MutationJSON> close(const CLIArguments& arguments, const CLIVault& vault,
-                              double mainHeight, const CLIContext& context) {
+                              const MainHeight& mainHeight, const CLIContext& context) {
     return change(
         arguments, vault, mainHeight, context, QStringLiteral("close <note>"),
         [](const Note&) -> CLIResult<NoteRequest> {
@@ -267,7 +270,7 @@ CLIResult<MutationJSON> close(const CLIArguments& arguments, const CLIVault& vau
 }
 
 CLIResult<DeletedJSON> deleteNote(const CLIArguments& arguments, const CLIVault& vault,
-                                  double mainHeight, const CLIContext& context) {
+                                  const MainHeight& mainHeight, const CLIContext& context) {
     const CLIResult<QString> word =
         CLICommands::noteWord(arguments, QStringLiteral("delete <note>"));
     if (!word)

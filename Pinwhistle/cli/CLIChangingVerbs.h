@@ -33,27 +33,27 @@ struct DeletedJSON {
 namespace CLIMutations {
 
 CLIResult<MutationJSON> newNote(const CLIArguments& arguments, const CLIVault& vault,
-                                double mainHeight, const CLIContext& context);
-CLIResult<MutationJSON> set(const CLIArguments& arguments, const CLIVault& vault, double mainHeight,
-                            const CLIContext& context);
+                                const MainHeight& mainHeight, const CLIContext& context);
+CLIResult<MutationJSON> set(const CLIArguments& arguments, const CLIVault& vault,
+                            const MainHeight& mainHeight, const CLIContext& context);
 CLIResult<MutationJSON> remind(const CLIArguments& arguments, const CLIVault& vault,
-                               double mainHeight, const CLIContext& context);
+                               const MainHeight& mainHeight, const CLIContext& context);
 CLIResult<MutationJSON> close(const CLIArguments& arguments, const CLIVault& vault,
-                              double mainHeight, const CLIContext& context);
+                              const MainHeight& mainHeight, const CLIContext& context);
 CLIResult<DeletedJSON> deleteNote(const CLIArguments& arguments, const CLIVault& vault,
-                                  double mainHeight, const CLIContext& context);
+                                  const MainHeight& mainHeight, const CLIContext& context);
 
-// How the dispatcher runs a changing verb: the vault first, then the main display height.
+// How the dispatcher runs a changing verb: the vault first, then a display (whose height is read
+// only if a frame is to be converted).
 template<auto verb>
 auto located(const CLIArguments& arguments, const CLIContext& context)
-    -> decltype(verb(arguments, std::declval<const CLIVault&>(), 0.0, context)) {
+    -> decltype(verb(arguments, std::declval<const CLIVault&>(), MainHeight(0), context)) {
     const CLIResult<CLIVault> vault = CLIVault::locate(arguments.value(QStringLiteral("vault")));
     if (!vault)
         return vault.error();
-    const CLIResult<double> height = CLIScreens::mainHeight(context.screens);
-    if (!height)
-        return height.error();
-    return verb(arguments, *vault, *height, context);
+    if (!CLIScreens::present(context.displayPresent, context.screens))
+        return CLIError::usage(noDisplayMessage);
+    return verb(arguments, *vault, MainHeight::whenNeeded(context.screens), context);
 }
 
 } // namespace CLIMutations

@@ -20,7 +20,7 @@ std::optional<CLIError> ensureUnchanged(const std::optional<QString>& expected,
 }
 
 std::optional<CLIError> guardUnchanged(const CLIArguments& arguments, const VaultEntry& entry,
-                                       double mainHeight) {
+                                       const MainHeight& mainHeight) {
     const NoteJSON current(entry.note, entry.path, mainHeight, false);
     std::optional<CLIError> failed =
         ensureUnchanged(arguments.value(QStringLiteral("if-unchanged")), current.modified);

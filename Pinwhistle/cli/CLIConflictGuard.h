@@ -19,6 +19,6 @@ std::optional<CLIError> ensureUnchanged(const std::optional<QString>& expected,
 
 // The guard for a resolved note; a conflict carries the note's current record, without body.
 std::optional<CLIError> guardUnchanged(const CLIArguments& arguments, const VaultEntry& entry,
-                                       double mainHeight);
+                                       const MainHeight& mainHeight);
 
 } // namespace CLIMutations

@@ -3,7 +3,7 @@
 #include "cli/CLIArguments.h"
 #include "cli/CLICommands.h"
 #include "platform/PosixFile.h"
-#include "platform/x11/X11Screens.h"
+#include "platform/X11ScreensModule.h"
 #include "store/DiagnosticLog.h"
 
 #include <cerrno>
@@ -163,7 +163,8 @@ int run(const QStringList& words) {
     CLIContext context;
     context.stdoutIsTerminal = ::isatty(STDOUT_FILENO) == 1;
     context.environment = QProcessEnvironment::systemEnvironment();
-    context.screens = [] { return X11Screens::screens(); };
+    context.screens = X11ScreensModule::screens;
+    context.displayPresent = X11ScreensModule::displayAnswers;
     const CLIOutput output = runWith(words, context);
     std::fflush(stdout);
     PosixFile::writeAll(STDOUT_FILENO, output.standardOutput);

@@ -18,6 +18,9 @@ struct CLIContext {
     bool stdoutIsTerminal = false;
     QProcessEnvironment environment;
     ScreenSource screens;
+    // Whether there is a display at all, without reading its screens; when empty, the screens
+    // are asked.
+    std::function<bool()> displayPresent;
     AppLink app = AppLink::system();
     std::function<QByteArray()> standardInput = readStandardInput;
     // How long a changing verb waits for another writer to let go of the vault.

@@ -24,6 +24,12 @@ CLIResult<double> mainHeight(const ScreenSource& source) {
     return screens.front().frame.height();
 }
 
+bool present(const std::function<bool()>& probe, const ScreenSource& source) {
+    if (probe)
+        return probe();
+    return source && !source().empty();
+}
+
 std::vector<ScreenJSON> records(const std::vector<ScreenGeometry::Screen>& screens) {
     std::vector<ScreenJSON> result;
     if (screens.empty())

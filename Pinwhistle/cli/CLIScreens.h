@@ -24,8 +24,11 @@ struct ScreenJSON {
 
 namespace CLIScreens {
 
-inline const QString noDisplayMessage =
-    QStringLiteral("no display: geometry needs a logged-in session");
+using ::noDisplayMessage;
+
+// Whether there is a display, asked of `probe` when given (which reads no geometry), else of the
+// screens themselves.
+bool present(const std::function<bool()>& probe, const ScreenSource& source);
 
 // The height of the main display's frame, the one number between window-system and top-down
 // coordinates.

@@ -57,7 +57,8 @@ QString NoteJSON::iso(const QDateTime& time) {
     return out;
 }
 
-NoteJSON::NoteJSON(const Note& note, const QString& filePath, double mainHeight, bool includeBody)
+NoteJSON::NoteJSON(const Note& note, const QString& filePath, const MainHeight& mainHeight,
+                   bool includeBody)
     : id(note.filename.left(note.filename.lastIndexOf(QLatin1Char('.'))))
     , file(filePath)
     , title(note.title)
@@ -72,10 +73,12 @@ NoteJSON::NoteJSON(const Note& note, const QString& filePath, double mainHeight,
     if (note.reminderDate)
         reminder = iso(*note.reminderDate);
     if (note.position && note.size) {
-        const QRectF stored(note.position->x, note.position->y, std::fabs(note.size->width),
-                            std::fabs(note.size->height));
-        const QRectF r = ScreenGeometry::toTopDown(stored, mainHeight);
-        frame = TopDownFrame{r.x(), r.y(), r.width(), r.height()};
+        if (const std::optional<double> height = mainHeight.value()) {
+            const QRectF stored(note.position->x, note.position->y, std::fabs(note.size->width),
+                                std::fabs(note.size->height));
+            const QRectF r = ScreenGeometry::toTopDown(stored, *height);
+            frame = TopDownFrame{r.x(), r.y(), r.width(), r.height()};
+        }
     }
     if (includeBody)
         body = note.content;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/JSONValue.h"
+#include "cli/MainHeight.h"
 #include "store/Note.h"
 
 #include <QDateTime>
@@ -25,8 +26,9 @@ struct TopDownFrame {
 struct NoteJSON {
     NoteJSON() = default;
     // `file` is the note file's absolute path; `mainHeight` the main display's height, which turns
-    // the stored bottom-up frame into a top-down one.
-    NoteJSON(const Note& note, const QString& file, double mainHeight, bool includeBody);
+    // the stored bottom-up frame into a top-down one (asked for only when the note has a frame;
+    // without an answer the frame is left out).
+    NoteJSON(const Note& note, const QString& file, const MainHeight& mainHeight, bool includeBody);
 
     QString id;   // file name without its final extension
     QString file; // absolute path of the note file

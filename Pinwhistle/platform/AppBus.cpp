@@ -1,11 +1,12 @@
 #include "platform/AppBus.h"
 
+#include "platform/SessionBus.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusReply>
-#include <QFileInfo>
 #include <QPointer>
 
 #include <unistd.h>
@@ -74,6 +75,9 @@ Service::~Service() {
 }
 
 bool Service::registerOnBus() {
+    // Without a bus to reach, QtDBus would have libdbus start one.
+    if (SessionBus::socketPaths().empty())
+        return false;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface())
         return false;
@@ -97,62 +101,25 @@ bool Service::registerOnBus() {
     return true;
 }
 
-bool isRunning() {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface())
-        return false;
-    const QDBusReply<bool> owned = bus.interface()->isServiceRegistered(serviceName);
-    return owned.isValid() && owned.value();
-}
-
-std::optional<QString> ownerExecutable() {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface())
-        return std::nullopt;
-    const QDBusReply<uint> pid = bus.interface()->servicePid(serviceName);
-    if (!pid.isValid() || pid.value() == 0)
-        return std::nullopt;
-    const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid.value())).symLinkTarget();
-    if (exe.isEmpty())
-        return std::nullopt;
-    return exe;
-}
-
 namespace {
-SendResult call(const QString& method, const QVariantList& arguments,
-                std::chrono::milliseconds timeout) {
-    SendResult result;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        result.error = QStringLiteral("no session bus");
-        return result;
-    }
-    QDBusMessage message =
-        QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, method);
-    message.setArguments(arguments);
-    // Never start the app just to deliver a message.
-    message.setAutoStartService(false);
-    const QDBusMessage reply = bus.call(message, QDBus::Block, int(timeout.count()));
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply")) {
-            result.delivered = true;
-            result.timedOut = true;
-            return result;
-        }
-        result.error = reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
-        return result;
-    }
-    result.delivered = true;
-    return result;
-}
+// An address no transport knows: libdbus refuses it at once and starts nothing.
+constexpr char refusedAddress[] = "disabled:";
 } // namespace
 
-SendResult openURLs(const QStringList& urls, std::chrono::milliseconds timeout) {
-    return call(QStringLiteral("Open"), {urls, QVariantMap()}, timeout);
+NoBusLaunch::NoBusLaunch()
+    : m_hasBus(!SessionBus::socketPaths().empty()) {
+    if (!m_hasBus)
+        qputenv("DBUS_SESSION_BUS_ADDRESS", refusedAddress);
 }
 
-SendResult activate(std::chrono::milliseconds timeout) {
-    return call(QStringLiteral("Activate"), {QVariantMap()}, timeout);
+void NoBusLaunch::settle() {
+    if (m_hasBus || m_settled)
+        return;
+    m_settled = true;
+    // QtDBus keeps the outcome of its first attempt for the life of the process.
+    QDBusConnection::sessionBus();
+    if (qgetenv("DBUS_SESSION_BUS_ADDRESS") == refusedAddress)
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 } // namespace AppBus

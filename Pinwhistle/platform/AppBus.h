@@ -51,7 +51,27 @@ struct SendResult {
     QString error; // set when the call failed
 };
 
-// The sending side, for a second launch and the command line. None of these starts the app.
+// Keeps libdbus from starting a session bus where there is none (its X11 autolaunch runs
+// dbus-launch, whose daemon outlives the app): every use of QtDBus's session bus in this process
+// then fails quietly, and programs the app starts see the environment it was given. Made before
+// the application object, settled right after it.
+class NoBusLaunch {
+public:
+    NoBusLaunch();
+    NoBusLaunch(const NoBusLaunch&) = delete;
+    NoBusLaunch& operator=(const NoBusLaunch&) = delete;
+
+    // Makes QtDBus take its one attempt at the session bus now and gives back the environment.
+    void settle();
+    bool hasBus() const { return m_hasBus; }
+
+private:
+    bool m_hasBus = true;
+    bool m_settled = false;
+};
+
+// The sending side, for a second launch and the command line, speaking the bus protocol itself
+// (SessionBus): none of these loads QtDBus, starts a bus or starts the app.
 bool isRunning();
 // The running owner's executable (/proc/<pid>/exe), when it can be found.
 std::optional<QString> ownerExecutable();

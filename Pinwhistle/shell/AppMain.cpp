@@ -3,6 +3,7 @@
 #include "platform/AppBus.h"
 #include "platform/UnixSignals.h"
 #include "shell/AppDelegate.h"
+#include "store/DiagnosticLog.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -27,7 +28,15 @@ extern "C" PINWHISTLE_APP_EXPORT int pinwhistle_app_main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
+    // No start of the app ever starts a session bus; without one it runs without its bus.
+    AppBus::NoBusLaunch noBusLaunch;
     QApplication app(argc, argv);
+    noBusLaunch.settle();
+    if (!noBusLaunch.hasBus())
+        DiagnosticLog::shared().append(
+            QStringLiteral("No session bus: URLs from other programs and the command line's "
+                           "window verbs cannot reach this app"),
+            QStringLiteral("app"));
     QApplication::setOrganizationName(QStringLiteral("brindlemoss"));
     QApplication::setApplicationName(QStringLiteral("Pinwhistle"));
     QApplication::setApplicationVersion(QStringLiteral(PINWHISTLE_VERSION));

@@ -1,8 +1,6 @@
 #include "cli/CLIMain.h"
+#include "platform/Module.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QFileInfo>
 #include <QProcessEnvironment>
 
 #include <cstdio>
@@ -10,34 +8,16 @@
 
 namespace {
 
-// The app library sits beside the executable in the build tree and in <prefix>/<libdir>/pinwhistle
-// when installed.
 int runApp(int argc, char* argv[]) {
-    const QString exeDir =
-        QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
-    const QString candidates[] = {
-        exeDir + QStringLiteral("/libpinwhistle-app.so"),
-        exeDir + QStringLiteral("/" PINWHISTLE_APP_LIBRARY_DIR "/libpinwhistle-app.so"),
-    };
-    QByteArray errors;
-    for (const QString& path : candidates) {
-        if (!QFileInfo::exists(path))
-            continue;
-        void* library = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            errors += QByteArray(::dlerror()) + '\n';
-            continue;
-        }
+    QString errors;
+    if (void* library = Module::open(QStringLiteral("libpinwhistle-app.so"), &errors)) {
         using AppMain = int (*)(int, char**);
-        auto appMain = reinterpret_cast<AppMain>(::dlsym(library, "pinwhistle_app_main"));
-        if (!appMain) {
-            errors += QByteArray(::dlerror()) + '\n';
-            continue;
-        }
-        return appMain(argc, argv);
+        if (auto appMain = reinterpret_cast<AppMain>(::dlsym(library, "pinwhistle_app_main")))
+            return appMain(argc, argv);
+        errors += QString::fromLocal8Bit(::dlerror()) + QLatin1Char('\n');
     }
     std::fprintf(stderr, "Pinwhistle: the application library could not be loaded\n%s",
-                 errors.constData());
+                 qPrintable(errors));
     return 1;
 }
 

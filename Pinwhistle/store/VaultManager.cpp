@@ -20,6 +20,8 @@
 
 namespace {
 
+using FileRead = VaultManager::NoteFileRead;
+
 void log(const QString& message) {
     DiagnosticLog::shared().append(message, QStringLiteral("vault"));
 }
@@ -66,59 +68,7 @@ template<typename Work> void forEachIndex(std::size_t count, const Work& work) {
     run();
 }
 
-using FileRead = VaultManager::NoteFileRead;
-
-FileRead noteFileRead(const FileSystem::TextResult& read, const FileSystem::Folder* folder,
-                      const QString& name, QString&& text) {
-    FileRead out;
-    if (!read.result.ok) {
-        const FileKind kind = read.status.kind;
-        out.stamp = read.status.exists() ? read.status.stamp
-                    : folder             ? folder->status(name).stamp
-                                         : FileSystem::status(name).stamp;
-        if (read.result.errorCode == EILSEQ) {
-            out.outcome = FileRead::Outcome::undecodable;
-            out.reason = QStringLiteral("it is not valid UTF-8 text");
-        } else if (kind == FileKind::directory) {
-            out.outcome = FileRead::Outcome::folder;
-            out.reason = QStringLiteral("it is a folder");
-        } else {
-            out.outcome = FileRead::Outcome::unreadable;
-            out.reason =
-                read.status.exists() && kind != FileKind::regular
-                    ? QStringLiteral("it is %1, not a regular file").arg(FileSystem::kindText(kind))
-                    : FileSystem::errorText(read.result.errorCode);
-        }
-        return out;
-    }
-    out.stamp = read.status.stamp;
-    out.parsed = VaultManager::note(std::move(text), name,
-                                    {read.status.creationDate, read.status.modificationDate});
-    out.outcome = FileRead::Outcome::note;
-    return out;
-}
-
 } // namespace
-
-VaultManager::NoteFileRead VaultManager::readNoteFile(const FileSystem::Folder& folder,
-                                                      const QString& name) {
-    FileSystem::TextResult read = folder.readText(name);
-    return noteFileRead(read, &folder, name, std::move(read.text));
-}
-
-VaultManager::NoteFileRead VaultManager::readNoteFile(const QString& path) {
-    FileSystem::TextResult read = FileSystem::readText(path);
-    return noteFileRead(read, nullptr, path, std::move(read.text));
-}
-
-AtomicFile::WriteResult VaultManager::writeNoteFile(const QString& folder, const Note& note,
-                                                    const QStringList& extraLines,
-                                                    AtomicFile::Placement placement,
-                                                    const std::optional<FileStamp>& expected) {
-    return AtomicFile::writeText(folder, note.filename,
-                                 {FrontMatter::serialize(note, extraLines), note.content},
-                                 placement, expected);
-}
 
 VaultManager::VaultManager(bool configuringVault, QObject* parent)
     : QObject(parent) {

@@ -26,10 +26,12 @@ protected:
     CLIOutput runVerb(QStringList words) {
         words << QStringLiteral("--vault") << vaultPath();
         CLIContext context;
-        context.screens = [] {
+        context.screens = [this] {
+            ++screenReads;
             return std::vector<ScreenGeometry::Screen>{
                 {QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 900)}};
         };
+        context.displayPresent = [this] { return displayPresent; };
         context.app.isRunning = [this] { return appRunning; };
         context.app.location = [this] {
             return appRunning ? std::optional(QStringLiteral("/usr/bin/Pinwhistle")) : std::nullopt;
@@ -57,6 +59,8 @@ protected:
     }
 
     bool appRunning = false;
+    bool displayPresent = true;
+    int screenReads = 0;
     std::chrono::milliseconds lockWait = FileSystem::FolderLock::defaultBound;
     QString sendError;
     QStringList sentURLs;
@@ -593,6 +597,35 @@ TEST_F(ChangingVerbs, TheNextWriteRemovesWhatKilledWritersLeft) {
               0);
     live.kill();
     live.waitForFinished(5000);
+}
+
+// The changing verbs ask only whether there is a display; its screens are read once a frame is
+// to be converted, and not at all otherwise.
+TEST_F(ChangingVerbs, TheScreensAreReadOnlyWhenAFrameIsConverted) {
+    addNote("Shop.md", "Shop", "milk");
+    addNote("Framed.md", "Framed", "", utc("2026-09-20T12:00:00Z"),
+            "position_x: 10.0\nposition_y: 10.0\nsize_width: 300.0\nsize_height: 200.0\n");
+    const struct {
+        QStringList words;
+        int reads;
+    } rows[] = {
+        {{"set", "Shop", "--pin"}, 0},
+        {{"new", "--title", "Plan"}, 0},
+        {{"close", "Shop"}, 0},
+        {{"set", "Shop", "--size", "400,300"}, 0},
+        {{"set", "Framed", "--color", "blue"}, 1},
+        {{"set", "Shop", "--at", "10,10"}, 1},
+    };
+    for (const auto& row : rows) {
+        screenReads = 0;
+        result(runVerb(row.words));
+        EXPECT_EQ(screenReads, row.reads) << row.words.join(' ').toStdString();
+    }
+    displayPresent = false;
+    const QByteArray before = bytesOf("Shop.md");
+    EXPECT_EQ(error(runVerb({"set", "Shop", "--pin"}), 1).value("error").toString(),
+              "no display: geometry needs a logged-in session");
+    EXPECT_EQ(bytesOf("Shop.md"), before);
 }
 
 } // namespace

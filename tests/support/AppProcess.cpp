@@ -69,6 +69,8 @@ QProcessEnvironment AppProcess::environment() const {
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
     env.remove(QStringLiteral("PINWHISTLE_CLI"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (m_environmentChange)
+        m_environmentChange(env);
     return env;
 }
 

@@ -10,6 +10,7 @@
 #include "support/PrivateBus.h"
 
 #include <chrono>
+#include <functional>
 
 // Runs the real Pinwhistle executable for an end-to-end test, against a temporary home with
 // its own settings file, vault and session bus. Nothing it starts outlives it: the destructor
@@ -32,6 +33,11 @@ public:
     QString settingsPath() const;
     QProcessEnvironment environment() const;
     QString busAddress() const { return m_bus.address(); }
+
+    // Changes the environment every later start and run gets (after the home's own entries).
+    void setEnvironmentChange(std::function<void(QProcessEnvironment&)> change) {
+        m_environmentChange = std::move(change);
+    }
 
     // Written into the app's settings file; call before start().
     void setSetting(const QString& key, const QVariant& value);
@@ -75,4 +81,5 @@ private:
     QByteArray m_out;
     QByteArray m_err;
     bool m_started = false;
+    std::function<void(QProcessEnvironment&)> m_environmentChange;
 };
