@@ -28,7 +28,9 @@ template<class Record> JSONValue toJSON(std::vector<Record> records) {
 template<class T> CLIResult<JSONValue> wrapped(CLIResult<T> result) {
     if (!result)
         return result.error();
-    if constexpr (requires(const T& t) { t.toJSON(); })
+    if constexpr (std::is_same_v<T, JSONValue>)
+        return std::move(*result);
+    else if constexpr (requires(const T& t) { t.toJSON(); })
         return result->toJSON();
     else
         return toJSON(std::move(*result));
@@ -139,39 +141,6 @@ CLIResult<QString> noteWord(const CLIArguments& arguments, const QString& usage)
     return arguments.positional.front();
 }
 
-CLIResult<std::vector<VaultEntry>> filtered(std::vector<VaultEntry> entries,
-                                            const CLIArguments& arguments) {
-    if (arguments.boolean(QStringLiteral("open")) == true)
-        std::erase_if(entries, [](const VaultEntry& e) { return !e.note.isOpen; });
-    if (const std::optional<QString> name = arguments.value(QStringLiteral("color"))) {
-        const std::optional<NoteColor> color = NoteColor::fromRawValue(*name);
-        if (!color) {
-            QStringList names;
-            for (const NoteColor c : NoteColor::allCases())
-                names.append(c.rawValue());
-            return CLIError::usage(unknownColorPrefix + *name + QLatin1String("\"; one of ") +
-                                   names.join(QLatin1String(", ")));
-        }
-        std::erase_if(entries, [&](const VaultEntry& e) { return e.note.color != *color; });
-    }
-    // Newest first, ties in file-name order. The sort moves keys; each entry moves once.
-    struct Key {
-        qint64 modified;
-        std::size_t index;
-    };
-    std::vector<Key> order;
-    order.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        order.push_back({entries[i].note.modifiedAt.toMSecsSinceEpoch(), i});
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Key& a, const Key& b) { return a.modified > b.modified; });
-    std::vector<VaultEntry> sorted;
-    sorted.reserve(order.size());
-    for (const Key& key : order)
-        sorted.push_back(std::move(entries[key.index]));
-    return sorted;
-}
-
 CLIResult<VaultEntry> resolvedNote(const CLIArguments& arguments, const QString& usage) {
     const CLIResult<QString> word = noteWord(arguments, usage);
     if (!word)
@@ -182,30 +151,87 @@ CLIResult<VaultEntry> resolvedNote(const CLIArguments& arguments, const QString&
     return found->resolve(*word);
 }
 
-CLIResult<std::vector<VaultEntry>> filteredEntries(const CLIArguments& arguments) {
-    const CLIResult<CLIVault> found = vault(arguments);
-    if (!found)
-        return found.error();
-    CLIResult<std::vector<VaultEntry>> entries = found->entries();
-    if (!entries)
-        return entries.error();
-    return filtered(std::move(*entries), arguments);
+namespace {
+
+// What "--open" and "--color" keep of the notes.
+struct Filter {
+    bool openOnly = false;
+    std::optional<NoteColor> color;
+
+    bool keeps(const Note& note) const {
+        return (!openOnly || note.isOpen) && (!color || note.color == *color);
+    }
+};
+
+CLIResult<Filter> filterOf(const CLIArguments& arguments) {
+    Filter filter;
+    filter.openOnly = arguments.boolean(QStringLiteral("open")) == true;
+    if (const std::optional<QString> name = arguments.value(QStringLiteral("color"))) {
+        filter.color = NoteColor::fromRawValue(*name);
+        if (!filter.color) {
+            QStringList names;
+            for (const NoteColor c : NoteColor::allCases())
+                names.append(c.rawValue());
+            return CLIError::usage(unknownColorPrefix + *name + QLatin1String("\"; one of ") +
+                                   names.join(QLatin1String(", ")));
+        }
+    }
+    return filter;
 }
 
-CLIResult<std::vector<NoteJSON>> list(const CLIArguments& arguments, const CLIContext& context) {
+// The notes `list` and `search` go through, one at a time: each one is read on a helper thread
+// when its turn comes and let go as soon as its record is written.
+struct NoteStream {
+    CLIVault vault;
+    std::vector<CLIVault::Listed> listed;
+    Filter filter;
+    double height = 0;
+    std::unique_ptr<FileSystem::Folder> folder;
+
+    // The note at `i` of the list, when it is a readable note the filter keeps.
+    std::optional<VaultEntry> note(std::size_t i) const {
+        std::optional<VaultEntry> entry = vault.entry(*folder, listed[i].name);
+        if (entry && !filter.keeps(entry->note))
+            entry.reset();
+        return entry;
+    }
+};
+
+// The display's height, the vault, its listing and the filter, each failure in that order.
+CLIResult<std::shared_ptr<const NoteStream>> noteStream(const CLIArguments& arguments,
+                                                        const CLIContext& context) {
     const CLIResult<double> height = CLIScreens::mainHeight(context.screens);
     if (!height)
         return height.error();
-    CLIResult<std::vector<VaultEntry>> kept = filteredEntries(arguments);
-    if (!kept)
-        return kept.error();
-    std::vector<NoteJSON> records(kept->size());
-    Parallel::forEachIndex(kept->size(), [&](std::size_t i) {
-        // Each entry is let go where its record is made (see Parallel::release).
-        const VaultEntry entry = std::move((*kept)[i]);
-        records[i] = NoteJSON(entry.note, entry.path, *height, false);
-    });
-    return records;
+    const CLIResult<CLIVault> found = vault(arguments);
+    if (!found)
+        return found.error();
+    CLIResult<std::vector<CLIVault::Listed>> listed = found->newestFirst();
+    if (!listed)
+        return listed.error();
+    const CLIResult<Filter> filter = filterOf(arguments);
+    if (!filter)
+        return filter.error();
+    auto stream = std::make_shared<NoteStream>(
+        NoteStream{*found, std::move(*listed), *filter, *height,
+                   std::make_unique<FileSystem::Folder>(found->directory())});
+    return std::shared_ptr<const NoteStream>(std::move(stream));
+}
+
+} // namespace
+
+CLIResult<JSONValue> list(const CLIArguments& arguments, const CLIContext& context) {
+    const CLIResult<std::shared_ptr<const NoteStream>> notes = noteStream(arguments, context);
+    if (!notes)
+        return notes.error();
+    const std::shared_ptr<const NoteStream> stream = *notes;
+    return JSONValue::generatedSome(
+        stream->listed.size(), [stream](std::size_t i) -> std::optional<JSONValue> {
+            const std::optional<VaultEntry> entry = stream->note(i);
+            if (!entry)
+                return std::nullopt;
+            return NoteJSON(entry->note, entry->path, stream->height, false).toJSON();
+        });
 }
 
 CLIResult<NoteJSON> show(const CLIArguments& arguments, const CLIContext& context) {
@@ -218,30 +244,27 @@ CLIResult<NoteJSON> show(const CLIArguments& arguments, const CLIContext& contex
     return NoteJSON(entry->note, entry->path, *height, true);
 }
 
-CLIResult<std::vector<SearchHitJSON>> search(const CLIArguments& arguments,
-                                             const CLIContext& context) {
+CLIResult<JSONValue> search(const CLIArguments& arguments, const CLIContext& context) {
     if (arguments.positional.isEmpty() || arguments.positional.front().isEmpty())
         return CLIError::usage(QStringLiteral("search <query>"));
-    const QString& query = arguments.positional.front();
-    const CLIResult<double> height = CLIScreens::mainHeight(context.screens);
-    if (!height)
-        return height.error();
-    CLIResult<std::vector<VaultEntry>> kept = filteredEntries(arguments);
-    if (!kept)
-        return kept.error();
-    constexpr int bodyLineLimit = 5;
-    std::vector<std::vector<NoteMatch>> lines(kept->size());
-    Parallel::forEachIndex(kept->size(), [&](std::size_t i) {
-        lines[i] = NoteSearch::matches((*kept)[i].note, query, bodyLineLimit);
-    });
-    std::vector<SearchHitJSON> hits;
-    for (std::size_t i = 0; i < kept->size(); ++i) {
-        if (!lines[i].empty())
-            hits.push_back(
-                {NoteJSON((*kept)[i].note, (*kept)[i].path, *height, false), std::move(lines[i])});
-    }
-    Parallel::release(*kept);
-    return hits;
+    const QString query = arguments.positional.front();
+    const CLIResult<std::shared_ptr<const NoteStream>> notes = noteStream(arguments, context);
+    if (!notes)
+        return notes.error();
+    const std::shared_ptr<const NoteStream> stream = *notes;
+    return JSONValue::generatedSome(
+        stream->listed.size(), [stream, query](std::size_t i) -> std::optional<JSONValue> {
+            constexpr int bodyLineLimit = 5;
+            const std::optional<VaultEntry> entry = stream->note(i);
+            if (!entry)
+                return std::nullopt;
+            std::vector<NoteMatch> lines = NoteSearch::matches(entry->note, query, bodyLineLimit);
+            if (lines.empty())
+                return std::nullopt;
+            return SearchHitJSON{NoteJSON(entry->note, entry->path, stream->height, false),
+                                 std::move(lines)}
+                .toJSON();
+        });
 }
 
 } // namespace CLICommands

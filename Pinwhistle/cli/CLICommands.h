@@ -34,21 +34,16 @@ CLIResult<CLIVault> vault(const CLIArguments& arguments);
 // The first positional word as a note word; missing or empty, the verb's usage message.
 CLIResult<QString> noteWord(const CLIArguments& arguments, const QString& usage);
 
-// Only the open notes with "--open", only one colour with "--color"; newest modification first,
-// ties in listing order.
-CLIResult<std::vector<VaultEntry>> filtered(std::vector<VaultEntry> entries,
-                                            const CLIArguments& arguments);
-
 // The note the first positional word names in the vault: the word's usage error, then the
 // vault's error, then the resolving error, in that order.
 CLIResult<VaultEntry> resolvedNote(const CLIArguments& arguments, const QString& usage);
 
-// Every note of the vault, kept by `filtered`.
-CLIResult<std::vector<VaultEntry>> filteredEntries(const CLIArguments& arguments);
-
-CLIResult<std::vector<NoteJSON>> list(const CLIArguments& arguments, const CLIContext& context);
+// `list` and `search` give their records as an array made while it is written: each note is
+// read when its turn comes, in the order of note lists (newest first, ties in file-name order),
+// so a vault of any size is never held whole. "--open" keeps only open notes, "--color" one
+// colour (an unknown one is the usage error, once the folder is listed).
+CLIResult<JSONValue> list(const CLIArguments& arguments, const CLIContext& context);
 CLIResult<NoteJSON> show(const CLIArguments& arguments, const CLIContext& context);
-CLIResult<std::vector<SearchHitJSON>> search(const CLIArguments& arguments,
-                                             const CLIContext& context);
+CLIResult<JSONValue> search(const CLIArguments& arguments, const CLIContext& context);
 
 } // namespace CLICommands

@@ -141,16 +141,29 @@ CLIOutput runWith(const QStringList& words, const CLIContext& context) {
         return errorOutput(result.error());
 
     const bool pretty = arguments.boolean(QStringLiteral("pretty")) == true;
-    std::optional<QByteArray> bytes =
-        result->encoded(pretty ? JSONValue::Style::indented : JSONValue::Style::compact);
+    const JSONValue::Style style = pretty ? JSONValue::Style::indented : JSONValue::Style::compact;
+    if (context.resultSink) {
+        // Written as it is made; a number that is not finite can only come from a record no note
+        // file gives, and then ends the document where it stands.
+        bool refused = false;
+        const JSONValue::Sink sink = [&](const char* data, std::size_t size) {
+            refused = !context.resultSink(data, size);
+            return !refused;
+        };
+        if (result->encodeTo(style, sink) && sink("\n", 1))
+            return {0, {}, {}};
+        return errorOutput(CLIError::failure(
+            refused ? QStringLiteral("the result could not be written to standard output")
+                    : QStringLiteral("the result holds a number that is not finite and cannot be "
+                                     "written as JSON")));
+    }
+    std::optional<QByteArray> bytes = result->encoded(style);
     if (!bytes)
         return errorOutput(CLIError::failure(
             QStringLiteral("the result holds a number that is not finite and cannot be "
                            "written as JSON")));
     return {0, document(std::move(*bytes)), {}};
 }
-
-namespace {} // namespace
 
 int run(const QStringList& words) {
     // Standard output and standard error carry exactly one JSON document each.
@@ -165,6 +178,9 @@ int run(const QStringList& words) {
     context.environment = QProcessEnvironment::systemEnvironment();
     context.screens = X11ScreensModule::screens;
     context.displayPresent = X11ScreensModule::displayAnswers;
+    context.resultSink = [](const char* data, std::size_t size) {
+        return PosixFile::writeAll(STDOUT_FILENO, data, qint64(size));
+    };
     const CLIOutput output = runWith(words, context);
     std::fflush(stdout);
     PosixFile::writeAll(STDOUT_FILENO, output.standardOutput);

@@ -2,6 +2,7 @@
 
 #include "cli/CLIAppLink.h"
 #include "cli/CLIScreens.h"
+#include "cli/JSONValue.h"
 #include "platform/FileSystem.h"
 
 #include <QByteArray>
@@ -23,6 +24,9 @@ struct CLIContext {
     std::function<bool()> displayPresent;
     AppLink app = AppLink::system();
     std::function<QByteArray()> standardInput = readStandardInput;
+    // Where a result document goes while it is made (a real run: standard output); when
+    // empty, it is collected into the run's output.
+    JSONValue::Sink resultSink;
     // How long a changing verb waits for another writer to let go of the vault.
     std::chrono::milliseconds lockWait = FileSystem::FolderLock::defaultBound;
 };

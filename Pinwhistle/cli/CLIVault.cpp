@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <limits>
+#include <mutex>
 #include <pwd.h>
 #include <thread>
 
@@ -38,9 +41,9 @@ QString expandingTilde(const QString& path) {
     return slash < 0 ? home : home + path.mid(slash);
 }
 
-bool isNoteFileName(const QString& name) {
-    return !name.startsWith(QLatin1Char('.')) && name.endsWith(QLatin1String(".md")) &&
-           name.size() > 3;
+// A visible name whose extension is exactly "md", as the file system stores it.
+bool isListedNoteName(const char* name, std::size_t length) {
+    return name[0] != '.' && length > 3 && std::strcmp(name + length - 3, ".md") == 0;
 }
 
 // The error of a note word that names a file which is no readable note.
@@ -81,48 +84,35 @@ std::optional<VaultEntry> CLIVault::entry(const QString& path) const {
     return entryOf(std::move(read), path);
 }
 
-CLIResult<std::vector<VaultEntry>> CLIVault::entries() const {
-    FileSystem::Listing listing = FileSystem::listFolder(m_directory);
+CLIResult<std::vector<CLIVault::Listed>> CLIVault::newestFirst() const {
+    FileSystem::RawListing listing = FileSystem::listRawNames(m_directory, isListedNoteName);
     if (!listing.result.ok)
         return CLIError::failure(listing.result.error);
-    struct Name {
-        QByteArray bytes; // the sort key: names as the file system stores them
-        QString text;
-    };
-    std::vector<Name> names;
-    names.reserve(listing.names.size());
-    for (QString& name : listing.names) {
-        if (isNoteFileName(name))
-            names.push_back({name.toUtf8(), std::move(name)});
-    }
-    // The system lists a folder in no useful order; file-name order makes ties in later sorts
-    // and the candidates of an ambiguous word repeatable.
-    std::sort(names.begin(), names.end(),
-              [](const Name& a, const Name& b) { return a.bytes < b.bytes; });
+    // The system lists a folder in no useful order; file-name order makes ties repeatable.
+    std::sort(listing.names.begin(), listing.names.end());
     const FileSystem::Folder folder(m_directory);
-    std::vector<VaultEntry> result(names.size());
-    std::vector<char> readable(names.size(), 0);
+    std::vector<Listed> listed(listing.names.size());
     Parallel::forEachIndex(
-        names.size(),
+        listed.size(),
         [&](std::size_t i) {
-            VaultManager::NoteFileRead read = VaultManager::readNoteFile(folder, names[i].text);
-            if (read.outcome == VaultManager::NoteFileRead::Outcome::note) {
-                result[i] = entryOf(std::move(read), pathOf(names[i].text));
-                readable[i] = 1;
-            }
+            const FileStatus status = folder.status(listing.names[i]);
+            listed[i] = {std::move(listing.names[i]),
+                         status.modificationDate ? status.modificationDate->toMSecsSinceEpoch()
+                                                 : std::numeric_limits<qint64>::min()};
         },
         Parallel::FileTable::perThread);
-    // A file that could not be read (gone, not UTF-8) is no entry; the others keep their order.
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < result.size(); ++i) {
-        if (!readable[i])
-            continue;
-        if (kept != i)
-            result[kept] = std::move(result[i]);
-        ++kept;
-    }
-    result.resize(kept);
-    return result;
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const Listed& a, const Listed& b) { return a.modifiedMs > b.modifiedMs; });
+    return listed;
+}
+
+std::optional<VaultEntry> CLIVault::entry(const FileSystem::Folder& folder,
+                                          const QByteArray& name) const {
+    const QString filename = QFile::decodeName(name);
+    VaultManager::NoteFileRead read = VaultManager::readNoteFile(folder, filename);
+    if (read.outcome != VaultManager::NoteFileRead::Outcome::note)
+        return std::nullopt;
+    return entryOf(std::move(read), pathOf(filename));
 }
 
 CLIResult<VaultEntry> CLIVault::resolve(const QString& word) const {
@@ -142,29 +132,34 @@ CLIResult<VaultEntry> CLIVault::resolve(const QString& word) const {
             return entryOf(std::move(read), path);
         }
     }
-    CLIResult<std::vector<VaultEntry>> all = entries();
-    if (!all)
-        return all.error();
+    // Every note's title, read in parallel in file-name order; only the matching notes stay.
+    FileSystem::RawListing listing = FileSystem::listRawNames(m_directory, isListedNoteName);
+    if (!listing.result.ok)
+        return CLIError::failure(listing.result.error);
+    std::sort(listing.names.begin(), listing.names.end());
     const QString needle = NoteSearch::folded(word);
-    std::vector<VaultEntry*> matching;
-    for (VaultEntry& e : *all) {
-        if (NoteSearch::folded(e.note.title).contains(needle))
-            matching.push_back(&e);
-    }
-    std::optional<VaultEntry> only;
-    QStringList candidates;
-    if (matching.size() == 1) {
-        only = std::move(*matching.front());
-    } else {
-        for (const VaultEntry* e : matching)
-            candidates.append(
-                e->note.filename.left(e->note.filename.lastIndexOf(QLatin1Char('.'))));
-    }
-    Parallel::release(*all);
-    if (only)
-        return std::move(*only);
-    if (candidates.isEmpty())
+    const FileSystem::Folder folder(m_directory);
+    std::mutex found;
+    std::vector<std::pair<std::size_t, VaultEntry>> matching;
+    Parallel::forEachIndex(
+        listing.names.size(),
+        [&](std::size_t i) {
+            std::optional<VaultEntry> e = entry(folder, listing.names[i]);
+            if (e && NoteSearch::folded(e->note.title).contains(needle)) {
+                const std::lock_guard lock(found);
+                matching.emplace_back(i, std::move(*e));
+            }
+        },
+        Parallel::FileTable::perThread);
+    if (matching.size() == 1)
+        return std::move(matching.front().second);
+    if (matching.empty())
         return CLIError::notFound(QLatin1String("no note matches \"") + word + QLatin1Char('"'));
+    std::sort(matching.begin(), matching.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList candidates;
+    for (const auto& [index, e] : matching)
+        candidates.append(e.note.filename.left(e.note.filename.lastIndexOf(QLatin1Char('.'))));
     return CLIError::ambiguous(QLatin1Char('"') + word + QLatin1String("\" matches ") +
                                    QString::number(candidates.size()) + QLatin1String(" notes"),
                                candidates);

@@ -31,10 +31,18 @@ public:
     // Absolute, without a trailing slash.
     const QString& directory() const { return m_directory; }
 
-    // Every readable note file (visible, directly inside the folder, extension exactly "md"),
-    // in file-name order. Files that are not UTF-8 or cannot be read (a named pipe, a socket)
-    // are left out. Read and parsed in parallel.
-    CLIResult<std::vector<VaultEntry>> entries() const;
+    // One note file as the folder lists it: its name as stored and its modification time.
+    struct Listed {
+        QByteArray name;
+        qint64 modifiedMs = 0;
+    };
+    // The note files (visible, directly inside the folder, extension exactly "md") in the
+    // order of note lists: newest modification first, ties in file-name order. The times are
+    // read in parallel; nothing else of the files is.
+    CLIResult<std::vector<Listed>> newestFirst() const;
+    // One listed file read as a note; nothing when it is no readable note (not UTF-8, a named
+    // pipe, gone). `folder` is this vault's folder, kept open.
+    std::optional<VaultEntry> entry(const FileSystem::Folder& folder, const QByteArray& name) const;
     // One file; nothing when it cannot be read or is not UTF-8.
     std::optional<VaultEntry> entry(const QString& path) const;
 

@@ -160,6 +160,13 @@ JSONValue::JSONValue(Object o) {
 }
 
 JSONValue JSONValue::generated(std::size_t count, std::function<JSONValue(std::size_t)> element) {
+    return generatedSome(count, [element = std::move(element)](std::size_t i) {
+        return std::optional<JSONValue>(element(i));
+    });
+}
+
+JSONValue JSONValue::generatedSome(std::size_t count,
+                                   std::function<std::optional<JSONValue>(std::size_t)> element) {
     JSONValue value;
     value.m_value = std::make_shared<const Generated>(Generated{count, std::move(element)});
     return value;
@@ -173,10 +180,25 @@ std::size_t JSONValue::elementCount() const {
     return 0;
 }
 
-bool JSONValue::writeElement(std::size_t i, JSONOutput& out, Style style, int depth) const {
-    if (const Array* array = std::get_if<Array>(&m_value))
+bool JSONValue::writeElement(std::size_t i, JSONOutput& out, Style style, int depth,
+                             bool& written) const {
+    const auto separate = [&] {
+        if (written)
+            out.append(',');
+        if (style == Style::indented)
+            newline(out, depth);
+        written = true;
+    };
+    if (const Array* array = std::get_if<Array>(&m_value)) {
+        separate();
         return (*array)[i].write(out, style, depth);
-    return std::get<std::shared_ptr<const Generated>>(m_value)->element(i).write(out, style, depth);
+    }
+    const std::optional<JSONValue> element =
+        std::get<std::shared_ptr<const Generated>>(m_value)->element(i);
+    if (!element)
+        return true;
+    separate();
+    return element->write(out, style, depth);
 }
 
 std::string JSONValue::numberText(double d) {
@@ -187,8 +209,20 @@ std::string JSONValue::numberText(double d) {
     return std::string(buffer, end);
 }
 
+namespace {
+
+constexpr std::size_t sliceSize = 64;
+
+// One run of a long array's elements, written on a helper thread.
+struct Slice {
+    JSONOutput text;
+    bool written = false; // holds at least one element
+    bool ok = true;
+};
+
+} // namespace
+
 std::optional<QByteArray> JSONValue::encoded(Style style) const {
-    constexpr std::size_t sliceSize = 64;
     const std::size_t count = elementCount();
     if (count <= sliceSize) {
         JSONOutput out;
@@ -198,40 +232,81 @@ std::optional<QByteArray> JSONValue::encoded(Style style) const {
     }
     // A long list (every note of a vault) is written in slices on several threads and the
     // slices joined in order: the same bytes as one pass.
-    const bool indented = style == Style::indented;
     const std::size_t slices = (count + sliceSize - 1) / sliceSize;
-    std::vector<JSONOutput> parts(slices);
-    std::vector<char> written(slices, 0);
+    std::vector<Slice> parts(slices);
     Parallel::forEachIndex(slices, [&](std::size_t slice) {
-        const std::size_t begin = slice * sliceSize;
-        const std::size_t end = std::min(count, begin + sliceSize);
-        for (std::size_t i = begin; i < end; ++i) {
-            if (i > begin)
-                parts[slice].append(',');
-            if (indented)
-                newline(parts[slice], 1);
-            if (!writeElement(i, parts[slice], style, 1))
-                return;
-        }
-        written[slice] = 1;
+        const std::size_t end = std::min(count, (slice + 1) * sliceSize);
+        for (std::size_t i = slice * sliceSize; i < end && parts[slice].ok; ++i)
+            parts[slice].ok = writeElement(i, parts[slice].text, style, 1, parts[slice].written);
     });
-    if (std::find(written.begin(), written.end(), 0) != written.end())
-        return std::nullopt;
     std::size_t total = 0;
-    for (const JSONOutput& part : parts)
-        total += part.size() + 1;
+    for (const Slice& part : parts) {
+        if (!part.ok)
+            return std::nullopt;
+        total += part.text.size() + 1;
+    }
     JSONOutput out;
     out.reserve(total + 2);
     out.append('[');
-    for (std::size_t slice = 0; slice < slices; ++slice) {
-        if (slice > 0)
+    bool written = false;
+    for (const Slice& part : parts) {
+        if (!part.written)
+            continue;
+        if (written)
             out.append(',');
-        out.append(parts[slice].view());
+        out.append(part.text.view());
+        written = true;
     }
-    if (indented)
+    if (style == Style::indented && written)
         newline(out, 0);
     out.append(']');
     return out.take();
+}
+
+bool JSONValue::encodeTo(Style style, const Sink& sink) const {
+    if (!std::holds_alternative<std::shared_ptr<const Generated>>(m_value)) {
+        const std::optional<QByteArray> bytes = encoded(style);
+        return bytes && sink(bytes->constData(), std::size_t(bytes->size()));
+    }
+    // Slices are made ahead on helper threads and handed over in order, in pieces of at least
+    // 64 KiB, so that the document streams out while the rest is still being read.
+    const std::size_t count = elementCount();
+    const std::size_t slices = (count + sliceSize - 1) / sliceSize;
+    JSONOutput pending;
+    pending.append('[');
+    bool ok = true;
+    bool written = false;
+    const auto flush = [&](std::size_t atLeast) {
+        if (ok && pending.size() >= atLeast) {
+            ok = sink(pending.view().data(), pending.size());
+            pending.take();
+        }
+    };
+    Parallel::inOrder(
+        slices,
+        [&](std::size_t slice) {
+            Slice part;
+            const std::size_t end = std::min(count, (slice + 1) * sliceSize);
+            for (std::size_t i = slice * sliceSize; i < end && part.ok; ++i)
+                part.ok = writeElement(i, part.text, style, 1, part.written);
+            return part;
+        },
+        [&](std::size_t, Slice part) {
+            ok = ok && part.ok;
+            if (!ok || !part.written)
+                return;
+            if (written)
+                pending.append(',');
+            pending.append(part.text.view());
+            written = true;
+            flush(std::size_t(1) << 16);
+        },
+        Parallel::FileTable::perThread);
+    if (style == Style::indented && written)
+        newline(pending, 0);
+    pending.append(']');
+    flush(0);
+    return ok;
 }
 
 bool JSONValue::write(JSONOutput& out, Style style, int depth) const {
@@ -256,15 +331,12 @@ bool JSONValue::write(JSONOutput& out, Style style, int depth) const {
                std::holds_alternative<std::shared_ptr<const Generated>>(m_value)) {
         out.append('[');
         const std::size_t count = elementCount();
+        bool written = false;
         for (std::size_t i = 0; i < count; ++i) {
-            if (i > 0)
-                out.append(',');
-            if (indented)
-                newline(out, depth + 1);
-            if (!writeElement(i, out, style, depth + 1))
+            if (!writeElement(i, out, style, depth + 1, written))
                 return false;
         }
-        if (indented && count > 0)
+        if (indented && written)
             newline(out, depth);
         out.append(']');
     } else if (const Object* o = std::get_if<Object>(&m_value)) {

@@ -48,6 +48,9 @@ public:
     // it and dropped right after: a list of 10,000 records never exists a second time as values.
     // `element` is called once per index, from several threads at a time.
     static JSONValue generated(std::size_t count, std::function<JSONValue(std::size_t)> element);
+    // The same where an index may give no element (the array then holds one fewer).
+    static JSONValue generatedSome(std::size_t count,
+                                   std::function<std::optional<JSONValue>(std::size_t)> element);
 
     template<class T> static JSONValue optional(const std::optional<T>& v) {
         return v ? JSONValue(*v) : JSONValue();
@@ -60,17 +63,26 @@ public:
     // it, and writing null would report a value that was never there).
     std::optional<QByteArray> encoded(Style style = Style::compact) const;
 
+    // The same document handed to `sink` a piece at a time, a generated array's elements as soon
+    // as they and those before them are made, so that a long list is never held whole. False
+    // when a number is not finite; the pieces before it have been handed over by then, or when
+    // `sink` refuses a piece.
+    using Sink = std::function<bool(const char* data, std::size_t size)>;
+    bool encodeTo(Style style, const Sink& sink) const;
+
     // "280", "0.85", "1e-05": the shortest text that reads back as the same double.
     static std::string numberText(double d);
 
 private:
     struct Generated {
         std::size_t count = 0;
-        std::function<JSONValue(std::size_t)> element;
+        std::function<std::optional<JSONValue>(std::size_t)> element;
     };
 
     std::size_t elementCount() const;
-    bool writeElement(std::size_t i, JSONOutput& out, Style style, int depth) const;
+    // Writes element `i` (when there is one) after a comma when `written` is set, on a line of
+    // its own when indented, and then sets `written`; false for a number that is not finite.
+    bool writeElement(std::size_t i, JSONOutput& out, Style style, int depth, bool& written) const;
     bool write(JSONOutput& out, Style style, int depth) const;
 
     std::variant<std::monostate, bool, std::int64_t, double, QString, Array, Object,

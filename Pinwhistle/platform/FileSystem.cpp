@@ -130,15 +130,19 @@ FileResult copyAcrossNoReplace(const QString& from, const QString& to) {
     return FileResult::success();
 }
 
-FileStatus statusAt(int dirfd, const QString& name, FileSystem::Links links) {
+FileStatus statusAt(int dirfd, const QByteArray& name, FileSystem::Links links) {
     struct statx sx {};
     const int flags = links == FileSystem::Links::noFollow ? AT_SYMLINK_NOFOLLOW : 0;
-    if (::statx(dirfd, encoded(name).constData(), flags, statxMask, &sx) != 0) {
+    if (::statx(dirfd, name.constData(), flags, statxMask, &sx) != 0) {
         FileStatus missing;
         missing.errorCode = errno;
         return missing;
     }
     return statusOf(sx);
+}
+
+FileStatus statusAt(int dirfd, const QString& name, FileSystem::Links links) {
+    return statusAt(dirfd, encoded(name), links);
 }
 
 // The failure of a name that is no regular file, in words.
@@ -359,6 +363,38 @@ Listing listFolder(const QString& path) {
     return listing;
 }
 
+RawListing listRawNames(const QString& path, bool (*keep)(const char* name, std::size_t length)) {
+    RawListing listing;
+    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        listing.result = FileResult::failure(
+            errno, QStringLiteral("The folder %1 could not be listed").arg(path));
+        return listing;
+    }
+    alignas(8) char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            listing.result = FileResult::failure(
+                errno, QStringLiteral("The folder %1 could not be listed").arg(path));
+            break;
+        }
+        if (n == 0)
+            break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const std::size_t length = std::strlen(entry->d_name);
+            if (keep(entry->d_name, length))
+                listing.names.emplace_back(entry->d_name, qsizetype(length));
+        }
+    }
+    ::close(fd);
+    return listing;
+}
+
 QString kindText(FileKind kind) {
     switch (kind) {
     case FileKind::missing:
@@ -403,6 +439,10 @@ Folder::~Folder() {
 }
 
 FileStatus Folder::status(const QString& name, Links links) const {
+    return status(encoded(name), links);
+}
+
+FileStatus Folder::status(const QByteArray& name, Links links) const {
     if (m_fd < 0) {
         FileStatus missing;
         missing.errorCode = m_openResult.errorCode;

@@ -69,6 +69,14 @@ struct Listing {
 };
 Listing listFolder(const QString& path);
 
+// The same with the names as the file system stores them, decoded by nobody: the listing of a
+// folder of 100,000 notes costs the kernel's time alone. `keep` chooses the names kept.
+struct RawListing {
+    FileResult result;
+    std::vector<QByteArray> names;
+};
+RawListing listRawNames(const QString& path, bool (*keep)(const char* name, std::size_t length));
+
 // Reads open a name without waiting (a named pipe or a device would otherwise block until a
 // writer appears), follow links, and refuse anything but a regular file once it is open, so the
 // answer is about the file actually read.
@@ -103,6 +111,8 @@ public:
 
     // As the free functions, for the entry `name` of this folder.
     FileStatus status(const QString& name, Links links = Links::follow) const;
+    // The same for a name as the file system stores it.
+    FileStatus status(const QByteArray& name, Links links = Links::follow) const;
     ReadResult readFile(const QString& name) const;
     TextResult readText(const QString& name) const;
 

@@ -127,4 +127,61 @@ TEST(JSONValueTest, AGeneratedArrayIsWrittenAsTheArrayOfItsElements) {
     EXPECT_EQ(*JSONValue::generated(0, [](std::size_t) { return JSONValue(1); }).encoded(), "[]");
 }
 
+// The document as a sink receives it, piece by piece.
+std::optional<QByteArray> streamed(const JSONValue& value, JSONValue::Style style) {
+    QByteArray bytes;
+    if (!value.encodeTo(style, [&](const char* data, std::size_t size) {
+            bytes.append(data, qsizetype(size));
+            return true;
+        }))
+        return std::nullopt;
+    return bytes;
+}
+
+// Indexes that give no element leave no trace: the same document as the array of the others,
+// whether written whole or streamed, short or over many slices.
+TEST(JSONValueTest, AGeneratedArrayWithGapsIsTheArrayOfTheElementsThereAre) {
+    for (const std::size_t count :
+         {std::size_t(0), std::size_t(3), std::size_t(64), std::size_t(65), std::size_t(1000)}) {
+        for (const int pattern : {0, 1, 2, 3}) {
+            // 0: none missing; 1: every third; 2: all but one in the middle; 3: all missing.
+            const auto present = [&](std::size_t i) {
+                return pattern == 0 || (pattern == 1 && i % 3 != 0) ||
+                       (pattern == 2 && i == count / 2);
+            };
+            JSONValue::Array kept;
+            for (std::size_t i = 0; i < count; ++i) {
+                if (present(i))
+                    kept.push_back(JSONValue::Object{{"i", int(i)}, {"t", QString("n/%1").arg(i)}});
+            }
+            const JSONValue generated =
+                JSONValue::generatedSome(count, [&](std::size_t i) -> std::optional<JSONValue> {
+                    if (!present(i))
+                        return std::nullopt;
+                    return JSONValue::Object{{"i", int(i)}, {"t", QString("n/%1").arg(i)}};
+                });
+            for (const JSONValue::Style style :
+                 {JSONValue::Style::compact, JSONValue::Style::indented}) {
+                const QByteArray expected = *JSONValue(kept).encoded(style);
+                EXPECT_EQ(*generated.encoded(style), expected) << count << " " << pattern;
+                EXPECT_EQ(streamed(generated, style), expected) << count << " " << pattern;
+            }
+        }
+    }
+}
+
+TEST(JSONValueTest, AStreamedDocumentStopsAtANumberThatIsNotFinite) {
+    const JSONValue broken =
+        JSONValue::generatedSome(500, [](std::size_t i) -> std::optional<JSONValue> {
+            return JSONValue(i == 300 ? std::numeric_limits<double>::infinity() : double(i));
+        });
+    EXPECT_FALSE(streamed(broken, JSONValue::Style::compact));
+    EXPECT_FALSE(broken.encoded());
+    const JSONValue plain = JSONValue::Object{{"a", 1}};
+    EXPECT_EQ(streamed(plain, JSONValue::Style::compact), QByteArray("{\"a\":1}"));
+    // A sink that refuses a piece ends the writing.
+    EXPECT_FALSE(
+        plain.encodeTo(JSONValue::Style::compact, [](const char*, std::size_t) { return false; }));
+}
+
 } // namespace

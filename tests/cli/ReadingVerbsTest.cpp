@@ -410,4 +410,63 @@ INSTANTIATE_TEST_SUITE_P(
                 "show: unknown option --color (see pinwhistle --help)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Streaming
+
+class StreamedOutputTest : public CLIVaultTest {
+protected:
+    // The run with its result written through a sink as it is made, the way a real run writes
+    // standard output.
+    CLIOutput runStreamed(QStringList words) {
+        words << QStringLiteral("--vault") << vaultPath();
+        CLIContext context;
+        context.screens = [] {
+            return std::vector<ScreenGeometry::Screen>{
+                {QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 900)}};
+        };
+        QByteArray streamed;
+        context.resultSink = [&](const char* data, std::size_t size) {
+            streamed.append(data, qsizetype(size));
+            return true;
+        };
+        CLIOutput output = CLIMain::runWith(words, context);
+        EXPECT_TRUE(output.standardOutput.isEmpty());
+        output.standardOutput = streamed;
+        return output;
+    }
+};
+
+// Streamed or collected, `list` and `search` write the same bytes: newest first, ties in
+// file-name order, the filters applied, unreadable files left out.
+TEST_F(StreamedOutputTest, ListAndSearchWriteTheSameDocumentWhenStreamed) {
+    for (int i = 0; i < 300; ++i) {
+        const QString colour = i % 3 == 0 ? "blue" : "yellow";
+        addNote(QStringLiteral("n%1.md").arg(i, 3, 10, QChar(u'0')),
+                QStringLiteral("Note %1").arg(i),
+                i % 5 == 0 ? "# Note\nmarmalade\n" : "# Note\nbread\n",
+                utc("2026-09-20T12:00:00Z").addSecs(i % 17),
+                QStringLiteral("color: %1\nopen: %2\nposition_x: 1.0\nposition_y: 2.0\n"
+                               "size_width: 300.0\nsize_height: 200.0\n")
+                    .arg(colour, i % 2 ? "true" : "false"));
+    }
+    addFile("broken.md", "\xff\xfe");
+    for (const QStringList& words :
+         {QStringList{"list"}, QStringList{"list", "--pretty"}, QStringList{"list", "--open"},
+          QStringList{"list", "--color", "blue", "--pretty"}, QStringList{"search", "marmalade"},
+          QStringList{"search", "MARMALADE", "--open", "--pretty"},
+          QStringList{"search", "nothing at all"}, QStringList{"show", "n007"}}) {
+        const CLIOutput collected = run(words);
+        const CLIOutput streamed = runStreamed(words);
+        EXPECT_EQ(streamed.exitCode, collected.exitCode) << words.join(' ').toStdString();
+        EXPECT_EQ(streamed.standardOutput, collected.standardOutput)
+            << words.join(' ').toStdString();
+    }
+    const QJsonArray listed = result(run({"list"})).array();
+    ASSERT_EQ(listed.size(), 300);
+    EXPECT_EQ(listed[0].toObject().value("modified").toString(), "2026-09-20T12:00:16Z");
+    // Errors are no stream: an unknown colour still comes after the listing, on its own.
+    const CLIOutput unknown = runStreamed({"list", "--color", "teal"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(unknown.standardOutput.isEmpty());
+}
+
 } // namespace
