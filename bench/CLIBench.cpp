@@ -1,7 +1,13 @@
-// Whole-process timings of the command line's reading verbs over a vault of 10,000 notes of
-// about 1 KB, beside `cat` and `grep -ril` over the same files, and of every verb on an empty
-// vault. `list` and `search` need a display: run under scripts/with-display.
-//   build/bench/bench_cli --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
+// Whole-process timings of the command line, each beside its anchor in the same run:
+//  - every verb on an empty vault (a vault of one note for those that change one), against
+//    `help` and against a do-nothing program linked like the executable (bench_nop), with the
+//    session bus of the run and without one ("_NoBus");
+//  - `list`, `search WORD` and `show` by title over 10,000 and 100,000 notes of about 1 KB,
+//    against `grep -ril WORD` and ripgrep's `rg -il WORD` over the same files, with each
+//    process's peak resident memory ("peak_MiB").
+// Run under scripts/with-display (the verbs need a display; the bus comes from it too):
+//   build/bench/bench_cli --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+// PW_BENCH_SKIP_100K=1 leaves out the vault of 100,000 notes (it takes a while to make).
 
 #include "BenchProcess.h"
 
@@ -9,23 +15,20 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int noteCount = 10000;
 constexpr const char* searchWord = "marmalade";
 
 const std::vector<std::string>& words() {
@@ -36,12 +39,16 @@ const std::vector<std::string>& words() {
     return list;
 }
 
-struct Vaults {
-    fs::path root;
-    fs::path full;
-    fs::path empty;
-    std::vector<std::string> files;
-};
+const fs::path& root() {
+    static const fs::path path = [] {
+        const fs::path made =
+            fs::temp_directory_path() / ("pinwhistle-bench-" + std::to_string(::getpid()));
+        fs::create_directories(made);
+        std::atexit([] { fs::remove_all(root()); });
+        return made;
+    }();
+    return path;
+}
 
 // A note of about 1 KB: a header as the app writes it and lines of words; one note in twenty
 // mentions the search word.
@@ -64,85 +71,220 @@ std::string noteText(int i, std::mt19937& random) {
     return text;
 }
 
-const Vaults& vaults() {
-    static const Vaults v = [] {
-        Vaults made;
-        made.root = fs::temp_directory_path() / ("pinwhistle-bench-" + std::to_string(::getpid()));
-        made.full = made.root / "vault";
-        made.empty = made.root / "empty";
-        fs::create_directories(made.full);
-        fs::create_directories(made.empty);
-        std::mt19937 random(42);
-        for (int i = 0; i < noteCount; ++i) {
-            const fs::path file = made.full / ("Note " + std::to_string(i) + ".md");
-            std::ofstream(file) << noteText(i, random);
-            made.files.push_back(file.string());
-        }
-        return made;
-    }();
-    // Registered once the vaults exist, so that the removal runs before they are destroyed.
-    static const bool removedAtExit = [] {
-        return std::atexit([] { fs::remove_all(v.root); }) == 0;
-    }();
-    (void)removedAtExit;
-    return v;
+const fs::path& vaultOf(int notes) {
+    static std::map<int, fs::path> made;
+    if (const auto found = made.find(notes); found != made.end())
+        return found->second;
+    const fs::path folder = root() / ("vault-" + std::to_string(notes));
+    fs::create_directories(folder);
+    std::mt19937 random(42);
+    for (int i = 0; i < notes; ++i)
+        std::ofstream(folder / ("Note " + std::to_string(i) + ".md")) << noteText(i, random);
+    return made[notes] = folder;
 }
 
-void runProcess(benchmark::State& state, const std::vector<std::string>& arguments) {
-    vaults();
-    if (!BenchProcess::runToEnd(arguments)) {
+fs::path emptyVault() {
+    const fs::path folder = root() / "empty";
+    fs::create_directories(folder);
+    return folder;
+}
+
+fs::path oneNoteVault() {
+    const fs::path folder = root() / "one";
+    fs::create_directories(folder);
+    for (const auto& entry : fs::directory_iterator(folder))
+        fs::remove_all(entry.path());
+    std::ofstream(folder / "Shop.md")
+        << "---\ntitle: \"Shop\"\ncreated: 2026-09-20T18:40:11Z\npinned: false\nopen: false\n"
+           "collapsed: false\ncolor: yellow\nopacity: 0.85\n---\n\n# Shop\n\nmilk\n";
+    // An hour old, as most notes are.
+    fs::last_write_time(folder / "Shop.md",
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
+    return folder;
+}
+
+std::string nop() {
+    return (fs::path(PW_BUILD_DIR) / "bench" / "bench_nop").string();
+}
+
+// Runs `arguments` (whose exit code is not judged: window verbs without the app exit 5) and
+// reports the peak resident memory of the last run. `reset` runs before each, untimed.
+void runTimed(benchmark::State& state, const std::vector<std::string>& arguments,
+              void (*reset)() = nullptr, bool mustSucceed = true) {
+    if (reset)
+        reset();
+    long peak = 0;
+    if (!BenchProcess::runToEnd(arguments, &peak) && mustSucceed) {
         state.SkipWithError("the command failed (is there a display?)");
         return;
     }
-    for (auto _ : state)
-        BenchProcess::runToEnd(arguments);
+    for (auto _ : state) {
+        if (reset) {
+            state.PauseTiming();
+            reset();
+            state.ResumeTiming();
+        }
+        BenchProcess::runToEnd(arguments, &peak);
+    }
+    state.counters["peak_MiB"] = double(peak) / 1024;
 }
 
-void BM_Cat(benchmark::State& state) {
-    std::vector<std::string> arguments{"cat"};
-    arguments.insert(arguments.end(), vaults().files.begin(), vaults().files.end());
-    runProcess(state, arguments);
+void resetOneNote() {
+    oneNoteVault();
 }
 
-void BM_GrepRil(benchmark::State& state) {
-    runProcess(state, {"grep", "-ril", searchWord, vaults().full.string()});
+void resetEmpty() {
+    for (const auto& entry : fs::directory_iterator(emptyVault()))
+        fs::remove_all(entry.path());
 }
 
-void BM_List(benchmark::State& state) {
-    runProcess(state, {BenchProcess::commandLine(), "list", "--vault", vaults().full.string()});
+struct Verb {
+    const char* name;
+    std::vector<std::string> words;
+    bool oneNote; // works on the vault of one note (reset before each run)
+    bool succeeds = true;
+};
+
+const std::vector<Verb>& verbs() {
+    static const std::vector<Verb> list{
+        {"Help", {"help"}, false},
+        {"Screens", {"screens"}, false},
+        {"List", {"list"}, false},
+        {"Search", {"search", searchWord}, false},
+        {"Show", {"show", "Shop"}, true},
+        {"New", {"new", "--title", "Shop", "--at", "40,60"}, false},
+        {"Set", {"set", "Shop", "--color", "blue", "--pin"}, true},
+        {"Remind", {"remind", "Shop", "+30m"}, true},
+        {"Close", {"close", "Shop"}, true},
+        {"Delete", {"delete", "Shop"}, true},
+        {"Focus", {"focus", "Shop"}, true, false},
+        {"Arrange", {"arrange", "tidy"}, false, false},
+    };
+    return list;
 }
 
-void BM_Search(benchmark::State& state) {
-    runProcess(state, {BenchProcess::commandLine(), "search", searchWord, "--vault",
-                       vaults().full.string()});
+// The environment of the runs it lives for has no session bus: no address and no
+// $XDG_RUNTIME_DIR/bus.
+class WithoutBus {
+public:
+    WithoutBus() {
+        save("DBUS_SESSION_BUS_ADDRESS", m_address);
+        save("XDG_RUNTIME_DIR", m_runtime);
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        const fs::path runtime = root() / "runtime";
+        fs::create_directories(runtime);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
+    ~WithoutBus() {
+        restore("DBUS_SESSION_BUS_ADDRESS", m_address);
+        restore("XDG_RUNTIME_DIR", m_runtime);
+    }
+
+private:
+    static void save(const char* name, std::optional<std::string>& into) {
+        if (const char* value = std::getenv(name))
+            into = value;
+    }
+    static void restore(const char* name, const std::optional<std::string>& value) {
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    std::optional<std::string> m_address;
+    std::optional<std::string> m_runtime;
+};
+
+void registerEmptyVault(bool withBus) {
+    const std::string suffix = withBus ? "" : "_NoBus";
+    benchmark::RegisterBenchmark(("BM_Nop" + suffix).c_str(),
+                                 [withBus](benchmark::State& state) {
+                                     std::optional<WithoutBus> noBus;
+                                     if (!withBus)
+                                         noBus.emplace();
+                                     runTimed(state, {nop()});
+                                 })
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(40);
+    for (const Verb& verb : verbs()) {
+        benchmark::RegisterBenchmark(
+            ("BM_" + std::string(verb.name) + suffix).c_str(),
+            [verb, withBus](benchmark::State& state) {
+                std::optional<WithoutBus> noBus;
+                if (!withBus)
+                    noBus.emplace();
+                std::vector<std::string> arguments{BenchProcess::commandLine()};
+                arguments.insert(arguments.end(), verb.words.begin(), verb.words.end());
+                arguments.insert(
+                    arguments.end(),
+                    {"--vault", verb.oneNote ? oneNoteVault().string() : emptyVault().string()});
+                runTimed(state, arguments, verb.oneNote ? resetOneNote : resetEmpty, verb.succeeds);
+            })
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(40);
+    }
 }
 
-void BM_EmptyVaultList(benchmark::State& state) {
-    runProcess(state, {BenchProcess::commandLine(), "list", "--vault", vaults().empty.string()});
+void registerVault(int notes) {
+    const std::string size = "/" + std::to_string(notes);
+    const auto add = [&](const std::string& name, std::function<std::vector<std::string>()> words,
+                         bool mustSucceed) {
+        benchmark::RegisterBenchmark(("BM_" + name + size).c_str(),
+                                     [words, mustSucceed](benchmark::State& state) {
+                                         runTimed(state, words(), nullptr, mustSucceed);
+                                     })
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(notes >= 100000 ? 3 : 8);
+    };
+    add(
+        "RgIl",
+        [notes] {
+            return std::vector<std::string>{"rg", "-il", searchWord, vaultOf(notes)};
+        },
+        true);
+    add(
+        "GrepRil",
+        [notes] {
+            return std::vector<std::string>{"grep", "-ril", searchWord, vaultOf(notes)};
+        },
+        true);
+    add(
+        "List",
+        [notes] {
+            return std::vector<std::string>{BenchProcess::commandLine(), "list", "--vault",
+                                            vaultOf(notes)};
+        },
+        true);
+    add(
+        "Search",
+        [notes] {
+            return std::vector<std::string>{BenchProcess::commandLine(), "search", searchWord,
+                                            "--vault", vaultOf(notes)};
+        },
+        true);
+    // A part of one title only: "note 99999" names no other note of 100,000.
+    add(
+        "ShowByTitle",
+        [notes] {
+            return std::vector<std::string>{BenchProcess::commandLine(), "show",
+                                            "note " + std::to_string(notes - 1), "--vault",
+                                            vaultOf(notes)};
+        },
+        true);
 }
 
-void BM_EmptyVaultSearch(benchmark::State& state) {
-    runProcess(state, {BenchProcess::commandLine(), "search", searchWord, "--vault",
-                       vaults().empty.string()});
-}
-
-void BM_EmptyVaultScreens(benchmark::State& state) {
-    runProcess(state, {BenchProcess::commandLine(), "screens"});
-}
-
-void BM_Help(benchmark::State& state) {
-    runProcess(state, {BenchProcess::commandLine(), "help"});
-}
+const bool registered = [] {
+    registerEmptyVault(true);
+    registerEmptyVault(false);
+    registerVault(10000);
+    if (!std::getenv("PW_BENCH_SKIP_100K"))
+        registerVault(100000);
+    return true;
+}();
 
 } // namespace
-
-BENCHMARK(BM_Cat)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_GrepRil)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_List)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Search)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_EmptyVaultList)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_EmptyVaultSearch)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_EmptyVaultScreens)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_Help)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 BENCHMARK_MAIN();
