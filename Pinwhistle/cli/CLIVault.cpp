@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -78,38 +79,78 @@ QString CLIVault::pathOf(const QString& filename) const {
 }
 
 std::optional<VaultEntry> CLIVault::entry(const QString& path) const {
-    VaultManager::NoteFileRead read = VaultManager::readNoteFile(path);
+    VaultManager::NoteFileRead read = VaultManager::readNoteFile(path, false);
     if (read.outcome != VaultManager::NoteFileRead::Outcome::note)
         return std::nullopt;
     return entryOf(std::move(read), path);
 }
 
 CLIResult<std::vector<CLIVault::Listed>> CLIVault::newestFirst() const {
-    FileSystem::RawListing listing = FileSystem::listRawNames(m_directory, isListedNoteName);
-    if (!listing.result.ok)
-        return CLIError::failure(listing.result.error);
-    // The system lists a folder in no useful order; file-name order makes ties repeatable.
-    std::sort(listing.names.begin(), listing.names.end());
+    // Helper threads read the times of the names listed so far while the folder is still being
+    // listed: a large folder takes the kernel milliseconds to list.
     const FileSystem::Folder folder(m_directory);
-    std::vector<Listed> listed(listing.names.size());
-    Parallel::forEachIndex(
-        listed.size(),
-        [&](std::size_t i) {
-            const FileStatus status = folder.status(listing.names[i]);
-            listed[i] = {std::move(listing.names[i]),
-                         status.modificationDate ? status.modificationDate->toMSecsSinceEpoch()
-                                                 : std::numeric_limits<qint64>::min()};
-        },
-        Parallel::FileTable::perThread);
-    std::stable_sort(listed.begin(), listed.end(),
-                     [](const Listed& a, const Listed& b) { return a.modifiedMs > b.modifiedMs; });
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::vector<Listed>> batches;
+    std::size_t nextBatch = 0;
+    bool listingDone = false;
+    const auto readTimes = [&] {
+        for (;;) {
+            std::unique_lock lock(mutex);
+            arrived.wait(lock, [&] { return nextBatch < batches.size() || listingDone; });
+            if (nextBatch == batches.size())
+                return;
+            std::vector<Listed>& batch = batches[nextBatch++];
+            lock.unlock();
+            for (Listed& listed : batch) {
+                const FileStatus status = folder.status(listed.name);
+                listed.modifiedMs = status.modificationDate
+                                        ? status.modificationDate->toMSecsSinceEpoch()
+                                        : std::numeric_limits<qint64>::min();
+            }
+        }
+    };
+    FileResult listing;
+    {
+        std::vector<std::jthread> helpers;
+        const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned t = 0; t < threads; ++t)
+            helpers.emplace_back(readTimes);
+        listing = FileSystem::listRawNames(m_directory, isListedNoteName,
+                                           [&](std::vector<QByteArray>&& names) {
+                                               std::vector<Listed> batch;
+                                               batch.reserve(names.size());
+                                               for (QByteArray& name : names)
+                                                   batch.push_back({std::move(name), 0});
+                                               {
+                                                   const std::lock_guard lock(mutex);
+                                                   batches.push_back(std::move(batch));
+                                               }
+                                               arrived.notify_one();
+                                           });
+        {
+            const std::lock_guard lock(mutex);
+            listingDone = true;
+        }
+        arrived.notify_all();
+    }
+    if (!listing.ok)
+        return CLIError::failure(listing.error);
+    std::vector<Listed> listed;
+    for (std::vector<Listed>& batch : batches)
+        listed.insert(listed.end(), std::make_move_iterator(batch.begin()),
+                      std::make_move_iterator(batch.end()));
+    // Newest first; the folder lists in no useful order, so ties go by file name.
+    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+        return a.modifiedMs != b.modifiedMs ? a.modifiedMs > b.modifiedMs : a.name < b.name;
+    });
     return listed;
 }
 
 std::optional<VaultEntry> CLIVault::entry(const FileSystem::Folder& folder,
                                           const QByteArray& name) const {
     const QString filename = QFile::decodeName(name);
-    VaultManager::NoteFileRead read = VaultManager::readNoteFile(folder, filename);
+    VaultManager::NoteFileRead read = VaultManager::readNoteFile(folder, filename, false);
     if (read.outcome != VaultManager::NoteFileRead::Outcome::note)
         return std::nullopt;
     return entryOf(std::move(read), pathOf(filename));
@@ -126,7 +167,7 @@ CLIResult<VaultEntry> CLIVault::resolve(const QString& word) const {
         const QString path = pathOf(filename);
         if (FileSystem::itemExists(path)) {
             // The word names this file, whatever it holds: it never picks another note.
-            VaultManager::NoteFileRead read = VaultManager::readNoteFile(path);
+            VaultManager::NoteFileRead read = VaultManager::readNoteFile(path, false);
             if (read.outcome != VaultManager::NoteFileRead::Outcome::note)
                 return unreadable(filename, read.reason);
             return entryOf(std::move(read), path);
@@ -174,7 +215,7 @@ CLIResult<VaultEntry> CLIVault::current(VaultEntry entry, const QString& word) c
     entry = {}; // a large note is not held twice
     if (!now.exists())
         return CLIError::notFound(QLatin1String("no note matches \"") + word + QLatin1Char('"'));
-    VaultManager::NoteFileRead read = VaultManager::readNoteFile(path);
+    VaultManager::NoteFileRead read = VaultManager::readNoteFile(path, false);
     if (read.outcome != VaultManager::NoteFileRead::Outcome::note)
         return unreadable(filename, read.reason);
     return entryOf(std::move(read), path);

@@ -14,7 +14,7 @@
 // One note as read from its file, with the front-matter lines the reader did not recognise (they
 // go back to the writer unchanged whenever the note is written again).
 struct VaultEntry {
-    Note note;
+    Note note; // without tags: the command line reports none, so its reads skip looking for them
     QStringList extraLines;
     QString path;    // absolute path of the note file
     FileStamp stamp; // of the file as it was read

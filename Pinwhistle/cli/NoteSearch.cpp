@@ -4,12 +4,33 @@ namespace NoteSearch {
 
 namespace {
 
-bool isAscii(const QString& text) {
+bool isAscii(QStringView text) {
     for (const QChar c : text) {
         if (c.unicode() >= 0x80)
             return false;
     }
     return true;
+}
+
+char16_t asciiLower(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+
+// Whether ASCII `line` holds `needle` (lower-case ASCII) in any case: for ASCII on both sides
+// the same answer as folding the line and searching it, without making the folded copy.
+bool asciiContains(QStringView line, QStringView needle) {
+    const qsizetype last = line.size() - needle.size();
+    const char16_t first = needle[0].unicode();
+    for (qsizetype at = 0; at <= last; ++at) {
+        if (asciiLower(line[at].unicode()) != first)
+            continue;
+        qsizetype k = 1;
+        while (k < needle.size() && asciiLower(line[at + k].unicode()) == needle[k].unicode())
+            ++k;
+        if (k == needle.size())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -29,28 +50,28 @@ std::vector<NoteMatch> matches(const Note& note, const QString& query, int limit
         return found;
     if (folded(note.title).contains(needle))
         found.push_back({0, note.title});
-
-    const QString body = folded(note.content);
-    if (limit <= 0 || !body.contains(needle))
+    if (limit <= 0)
         return found;
-    // Walk the original and the folded body line by line together.
-    const QString& text = note.content;
+    // Line by line: lower-casing and normalising never move a line feed, so a line of the
+    // folded body is the folded line. An ASCII line is searched as it stands when the query is
+    // ASCII too; any other line is folded on its own.
+    const bool asciiNeedle = isAscii(needle);
+    const QStringView text(note.content);
     qsizetype start = 0;
-    qsizetype foldedStart = 0;
     int matched = 0;
     for (int line = 1; matched < limit; ++line) {
         const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        const qsizetype foldedEnd = body.indexOf(QLatin1Char('\n'), foldedStart);
-        const QStringView foldedLine =
-            QStringView(body).mid(foldedStart, foldedEnd < 0 ? -1 : foldedEnd - foldedStart);
-        if (foldedLine.contains(needle)) {
-            found.push_back({line, text.mid(start, end < 0 ? -1 : end - start)});
+        const QStringView current = text.sliced(start, (end < 0 ? text.size() : end) - start);
+        const bool hit = asciiNeedle && isAscii(current)
+                             ? asciiContains(current, needle)
+                             : folded(current.toString()).contains(needle);
+        if (hit) {
+            found.push_back({line, current.toString()});
             ++matched;
         }
-        if (end < 0 || foldedEnd < 0)
+        if (end < 0)
             break;
         start = end + 1;
-        foldedStart = foldedEnd + 1;
     }
     return found;
 }

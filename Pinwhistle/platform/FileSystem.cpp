@@ -273,7 +273,8 @@ FileSystem::TextResult readUtf8(int dirfd, const QString& name, const QString& p
     QStringDecoder later(QStringDecoder::Utf8,
                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     constexpr qsizetype piece = qsizetype(1) << 18;
-    const std::unique_ptr<char[]> buffer(new char[piece]);
+    // One buffer per thread: a read of many small notes allocates it once.
+    thread_local const std::unique_ptr<char[]> buffer(new char[piece]);
     QString& text = read.text;
     // UTF-8 never gives more UTF-16 units than bytes; the units not written are never touched.
     text.resize(qsizetype(std::max<qint64>(read.status.stamp.size, 0)) + 1);
@@ -363,35 +364,46 @@ Listing listFolder(const QString& path) {
     return listing;
 }
 
-RawListing listRawNames(const QString& path, bool (*keep)(const char* name, std::size_t length)) {
-    RawListing listing;
+FileResult listRawNames(const QString& path, bool (*keep)(const char* name, std::size_t length),
+                        const std::function<void(std::vector<QByteArray>&&)>& batch) {
     const int fd = ::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        listing.result = FileResult::failure(
-            errno, QStringLiteral("The folder %1 could not be listed").arg(path));
-        return listing;
-    }
-    alignas(8) char buffer[1 << 16];
+    if (fd < 0)
+        return FileResult::failure(errno,
+                                   QStringLiteral("The folder %1 could not be listed").arg(path));
+    FileResult result;
+    alignas(8) char buffer[1 << 14];
     for (;;) {
         const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            listing.result = FileResult::failure(
+            result = FileResult::failure(
                 errno, QStringLiteral("The folder %1 could not be listed").arg(path));
             break;
         }
         if (n == 0)
             break;
+        std::vector<QByteArray> names;
         for (ssize_t at = 0; at < n;) {
             const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
             at += entry->d_reclen;
             const std::size_t length = std::strlen(entry->d_name);
             if (keep(entry->d_name, length))
-                listing.names.emplace_back(entry->d_name, qsizetype(length));
+                names.emplace_back(entry->d_name, qsizetype(length));
         }
+        if (!names.empty())
+            batch(std::move(names));
     }
     ::close(fd);
+    return result;
+}
+
+RawListing listRawNames(const QString& path, bool (*keep)(const char* name, std::size_t length)) {
+    RawListing listing;
+    listing.result = listRawNames(path, keep, [&](std::vector<QByteArray>&& names) {
+        listing.names.insert(listing.names.end(), std::make_move_iterator(names.begin()),
+                             std::make_move_iterator(names.end()));
+    });
     return listing;
 }
 

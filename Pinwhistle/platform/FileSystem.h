@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -76,6 +77,10 @@ struct RawListing {
     std::vector<QByteArray> names;
 };
 RawListing listRawNames(const QString& path, bool (*keep)(const char* name, std::size_t length));
+// The same handed over a batch at a time as the kernel gives them, so that work on the first
+// names can start while the rest of a large folder is still being listed.
+FileResult listRawNames(const QString& path, bool (*keep)(const char* name, std::size_t length),
+                        const std::function<void(std::vector<QByteArray>&&)>& batch);
 
 // Reads open a name without waiting (a named pipe or a device would otherwise block until a
 // writer appears), follow links, and refuse anything but a regular file once it is open, so the

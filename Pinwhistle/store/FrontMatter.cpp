@@ -5,6 +5,7 @@
 #include "store/LineBreaks.h"
 
 #include <cmath>
+#include <string_view>
 
 namespace FrontMatter {
 namespace {
@@ -14,6 +15,21 @@ bool writableCoordinate(double value) {
 }
 
 const QString delimiter = QStringLiteral("---");
+
+// Whether `value` lower-cased is `word` (lower-case ASCII), without making the lower-cased copy:
+// no letter beyond ASCII lowers to one of "true" and "false".
+bool isWordInAnyCase(QStringView value, std::u16string_view word) {
+    if (value.size() != qsizetype(word.size()))
+        return false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        char16_t c = value[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + 32);
+        if (c != word[std::size_t(i)])
+            return false;
+    }
+    return true;
+}
 
 QString bool_(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
@@ -177,11 +193,11 @@ Metadata parseBlock(const std::optional<Block>& block) {
         } else if (key == u"size_height") {
             height = coordinate(value);
         } else if (key == u"pinned") {
-            m.isPinned = value.toString().toLower() == u"true";
+            m.isPinned = isWordInAnyCase(value, u"true");
         } else if (key == u"open") {
-            m.isOpen = value.toString().toLower() == u"true";
+            m.isOpen = isWordInAnyCase(value, u"true");
         } else if (key == u"collapsed") {
-            m.isCollapsed = value.toString().toLower() == u"true";
+            m.isCollapsed = isWordInAnyCase(value, u"true");
         } else if (key == u"color") {
             m.color = NoteColor::fromRawValue(value).value_or(NoteColor::yellow);
         } else if (key == u"opacity") {
@@ -191,7 +207,7 @@ Metadata parseBlock(const std::optional<Block>& block) {
                     ? std::max(std::min(*number, Note::maximumOpacity), Note::minimumOpacity)
                     : 0.85;
         } else if (key == u"allSpaces") {
-            m.showOnAllSpaces = value.toString().toLower() != u"false";
+            m.showOnAllSpaces = !isWordInAnyCase(value, u"false");
         } else if (key == u"reminder") {
             m.reminderDate = ISO8601::date(value);
         } else if (key == u"created") {

@@ -102,8 +102,10 @@ public:
 
     // The one note-file parser. `path` is the file's path (only its last component, the file
     // name, is used). Never fails: a text without a header is all body. A text handed over with
-    // std::move becomes the body in place, without a copy.
-    static ParsedNote note(QString raw, const QString& path, const FileAttributes& attributes);
+    // std::move becomes the body in place, without a copy. Without `withTags` the body is not
+    // looked through for tags (the command line reports none).
+    static ParsedNote note(QString raw, const QString& path, const FileAttributes& attributes,
+                           bool withTags = true);
 
     // One note file as the app and the command line both read it: opened without waiting on a
     // named pipe or device, refused unless it is a regular file, decoded as strict UTF-8 (a file
@@ -118,8 +120,9 @@ public:
         // not a regular file", or the system's reason.
         QString reason;
     };
-    static NoteFileRead readNoteFile(const FileSystem::Folder& folder, const QString& name);
-    static NoteFileRead readNoteFile(const QString& path);
+    static NoteFileRead readNoteFile(const FileSystem::Folder& folder, const QString& name,
+                                     bool withTags = true);
+    static NoteFileRead readNoteFile(const QString& path, bool withTags = true);
 
     // The one writer of note files, for the app and the command line: the header for the note
     // and its extra lines, then its body, written atomically into `folder` (see

@@ -32,7 +32,7 @@ const QString extension = QStringLiteral(".md");
 using FileRead = VaultManager::NoteFileRead;
 
 FileRead noteFileRead(const FileSystem::TextResult& read, const FileSystem::Folder* folder,
-                      const QString& name, QString&& text) {
+                      const QString& name, QString&& text, bool withTags) {
     FileRead out;
     if (!read.result.ok) {
         const FileKind kind = read.status.kind;
@@ -55,8 +55,8 @@ FileRead noteFileRead(const FileSystem::TextResult& read, const FileSystem::Fold
         return out;
     }
     out.stamp = read.status.stamp;
-    out.parsed = VaultManager::note(std::move(text), name,
-                                    {read.status.creationDate, read.status.modificationDate});
+    out.parsed = VaultManager::note(
+        std::move(text), name, {read.status.creationDate, read.status.modificationDate}, withTags);
     out.outcome = FileRead::Outcome::note;
     return out;
 }
@@ -64,14 +64,14 @@ FileRead noteFileRead(const FileSystem::TextResult& read, const FileSystem::Fold
 } // namespace
 
 VaultManager::NoteFileRead VaultManager::readNoteFile(const FileSystem::Folder& folder,
-                                                      const QString& name) {
+                                                      const QString& name, bool withTags) {
     FileSystem::TextResult read = folder.readText(name);
-    return noteFileRead(read, &folder, name, std::move(read.text));
+    return noteFileRead(read, &folder, name, std::move(read.text), withTags);
 }
 
-VaultManager::NoteFileRead VaultManager::readNoteFile(const QString& path) {
+VaultManager::NoteFileRead VaultManager::readNoteFile(const QString& path, bool withTags) {
     FileSystem::TextResult read = FileSystem::readText(path);
-    return noteFileRead(read, nullptr, path, std::move(read.text));
+    return noteFileRead(read, nullptr, path, std::move(read.text), withTags);
 }
 
 AtomicFile::WriteResult VaultManager::writeNoteFile(const QString& folder, const Note& note,
@@ -84,7 +84,7 @@ AtomicFile::WriteResult VaultManager::writeNoteFile(const QString& folder, const
 }
 
 VaultManager::ParsedNote VaultManager::note(QString raw, const QString& path,
-                                            const FileAttributes& attributes) {
+                                            const FileAttributes& attributes, bool withTags) {
     const std::optional<FrontMatter::Block> block = FrontMatter::scanHeader(raw);
     const FrontMatter::Metadata m = FrontMatter::parseBlock(block);
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -107,7 +107,7 @@ VaultManager::ParsedNote VaultManager::note(QString raw, const QString& path,
         title.remove(extension);
     }
 
-    QSet<QString> tags = extractTags(body);
+    QSet<QString> tags = withTags ? extractTags(body) : QSet<QString>();
     Note note = Note::make({
         .filename = filename,
         .title = title,

@@ -63,7 +63,69 @@ INSTANTIATE_TEST_SUITE_P(
                  {{1, "cafe\u0301"}}},
         MatchRow{
             "base_letter_does_not_match_inside_an_accented_one", "t", "caf\u00e9", "cafe", 5, {}},
-        MatchRow{"zero_limit_keeps_only_the_title", "milk", "milk", "milk", 0, {{0, "milk"}}}),
+        MatchRow{"zero_limit_keeps_only_the_title", "milk", "milk", "milk", 0, {{0, "milk"}}},
+        MatchRow{"a_kelvin_sign_lowers_to_an_ascii_k",
+                 "t",
+                 "\u212Aelvin\nkelvin",
+                 "KELVIN",
+                 5,
+                 {{1, "\u212Aelvin"}, {2, "kelvin"}}},
+        MatchRow{"a_long_s_stays_itself", "t", "\u017Ftar\nStar", "star", 5, {{2, "Star"}}},
+        MatchRow{"a_match_at_the_end_of_the_last_line",
+                 "t",
+                 "no\nend MILK",
+                 "milk",
+                 5,
+                 {{2, "end MILK"}}},
+        MatchRow{"a_query_longer_than_the_line", "t", "mil\nmilky", "milky", 5, {{2, "milky"}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The search of the whole folded body, line by line, as the reference: every line's answer must
+// be the same whichever way the line is searched.
+std::vector<NoteMatch> referenceMatches(const Note& note, const QString& query, int limit) {
+    std::vector<NoteMatch> found;
+    const QString needle = NoteSearch::folded(query);
+    if (needle.isEmpty())
+        return found;
+    if (NoteSearch::folded(note.title).contains(needle))
+        found.push_back({0, note.title});
+    const QStringList lines = note.content.split(u'\n');
+    const QStringList foldedLines = NoteSearch::folded(note.content).split(u'\n');
+    for (qsizetype i = 0; i < lines.size() &&
+                          int(found.size()) - (found.empty() || found[0].line != 0 ? 0 : 1) < limit;
+         ++i) {
+        if (foldedLines[i].contains(needle))
+            found.push_back({int(i) + 1, lines[i]});
+    }
+    return found;
+}
+
+TEST(LineSearchEquivalence, EveryLineIsAnsweredAsTheFoldedBodyWould) {
+    const QStringList pieces{"milk",      "MILK",       "Milk",   "mi", "lk",     " ",
+                             "\u0130",    "i\u0307",    "\u212A", "k",  "\u017F", "s",
+                             "caf\u00e9", "cafe\u0301", "\u00df", "SS", "\r",     "\n",
+                             "\n",        "\U0001F600", "x"};
+    const QStringList queries{"milk",      "MILK", "k",       "s",      "ss",   "\u00df",
+                              "caf\u00e9", "cafe", "i\u0307", "\u0130", "lk m", "\U0001F600"};
+    std::uint32_t seed = 7;
+    for (int round = 0; round < 400; ++round) {
+        QString body;
+        const int length = int(seed % 40);
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1103515245 + 12345;
+            body += pieces[int((seed >> 16) % pieces.size())];
+        }
+        const Note note = Note::make({.filename = "n.md", .title = "t", .content = body});
+        for (const QString& query : queries) {
+            const std::vector<NoteMatch> found = NoteSearch::matches(note, query, 5);
+            const std::vector<NoteMatch> expected = referenceMatches(note, query, 5);
+            ASSERT_EQ(found.size(), expected.size()) << round << " " << query.toStdString();
+            for (std::size_t i = 0; i < found.size(); ++i) {
+                EXPECT_EQ(found[i].line, expected[i].line);
+                EXPECT_EQ(found[i].text, expected[i].text);
+            }
+        }
+    }
+}
 
 } // namespace
