@@ -13,6 +13,11 @@
 // hands its bytes over without a copy.
 class JSONOutput {
 public:
+    JSONOutput() = default;
+    // Bytes beyond a few dozen KiB go on to `sink` as they are written.
+    explicit JSONOutput(const JSONValue::Sink* sink)
+        : m_sink(sink) {}
+
     // Room for at least `n` more bytes, at the end of what is written.
     char* reserve(std::size_t n) {
         if (m_length + n > std::size_t(m_bytes.size()))
@@ -36,9 +41,20 @@ public:
     std::string_view view() const { return std::string_view(m_bytes.constData(), m_length); }
     std::size_t size() const { return m_length; }
 
+    // Hands what is written on to the sink once there is enough of it (all of it with 0).
+    void pass(std::size_t atLeast = std::size_t(1) << 16) {
+        if (!m_sink || m_length < atLeast || m_length == 0)
+            return;
+        m_refused = m_refused || !(*m_sink)(m_bytes.constData(), m_length);
+        m_length = 0;
+    }
+    bool refused() const { return m_refused; }
+
 private:
     QByteArray m_bytes;
     std::size_t m_length = 0;
+    const JSONValue::Sink* m_sink = nullptr;
+    bool m_refused = false;
 };
 
 namespace {
@@ -105,28 +121,38 @@ char* putUtf8(char* p, char32_t c) {
 // Quotation mark, backslash and control characters escaped; everything else raw UTF-8 (a lone
 // surrogate, which has no UTF-8 form, becomes U+FFFD).
 void writeString(JSONOutput& out, const char16_t* text, qsizetype size) {
-    // At most six bytes per UTF-16 unit ("\u001f"), plus the quotes.
-    char* p = out.reserve(std::size_t(size) * 6 + 2);
-    *p++ = '"';
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = text[i];
-        if (c < 0x80) {
-            if (c >= 0x20 && c != u'"' && c != u'\\')
-                *p++ = char(c);
-            else
-                p = putEscapedAscii(p, c);
-        } else if (QChar::isHighSurrogate(c) && i + 1 < size &&
-                   QChar::isLowSurrogate(text[i + 1])) {
-            p = putUtf8(p, QChar::surrogateToUcs4(c, text[i + 1]));
-            ++i;
-        } else if (QChar::isSurrogate(c)) {
-            p = putUtf8(p, 0xFFFD);
-        } else {
-            p = putUtf8(p, c);
+    out.append('"');
+    // A piece at a time, so that a long text (a note's body) passes on as it is written; a
+    // piece never ends between the halves of a surrogate pair.
+    constexpr qsizetype piece = 1 << 14;
+    for (qsizetype begin = 0; begin < size;) {
+        qsizetype end = std::min(size, begin + piece);
+        if (end < size && QChar::isHighSurrogate(text[end - 1]))
+            --end;
+        // At most six bytes per UTF-16 unit ("\u001f").
+        char* p = out.reserve(std::size_t(end - begin) * 6);
+        for (qsizetype i = begin; i < end; ++i) {
+            const char16_t c = text[i];
+            if (c < 0x80) {
+                if (c >= 0x20 && c != u'"' && c != u'\\')
+                    *p++ = char(c);
+                else
+                    p = putEscapedAscii(p, c);
+            } else if (QChar::isHighSurrogate(c) && i + 1 < size &&
+                       QChar::isLowSurrogate(text[i + 1])) {
+                p = putUtf8(p, QChar::surrogateToUcs4(c, text[i + 1]));
+                ++i;
+            } else if (QChar::isSurrogate(c)) {
+                p = putUtf8(p, 0xFFFD);
+            } else {
+                p = putUtf8(p, c);
+            }
         }
+        out.commit(p);
+        out.pass();
+        begin = end;
     }
-    *p++ = '"';
-    out.commit(p);
+    out.append('"');
 }
 
 // Keys are ASCII by the records' own definition; other bytes pass through as UTF-8.
@@ -265,8 +291,11 @@ std::optional<QByteArray> JSONValue::encoded(Style style) const {
 
 bool JSONValue::encodeTo(Style style, const Sink& sink) const {
     if (!std::holds_alternative<std::shared_ptr<const Generated>>(m_value)) {
-        const std::optional<QByteArray> bytes = encoded(style);
-        return bytes && sink(bytes->constData(), std::size_t(bytes->size()));
+        JSONOutput out(&sink);
+        if (!write(out, style, 0))
+            return false;
+        out.pass(0);
+        return !out.refused();
     }
     // Slices are made ahead on helper threads and handed over in order, in pieces of at least
     // 64 KiB, so that the document streams out while the rest is still being read.

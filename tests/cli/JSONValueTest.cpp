@@ -1,6 +1,7 @@
 #include "cli/JSONValue.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,17 @@ TEST(JSONValueTest, AStreamedDocumentStopsAtANumberThatIsNotFinite) {
         });
     EXPECT_FALSE(streamed(broken, JSONValue::Style::compact));
     EXPECT_FALSE(broken.encoded());
+    // A long text passes on in pieces and arrives whole, pairs of surrogates and escapes kept.
+    QString body = QStringLiteral("xyz"); // so that a pair meets the end of a piece
+    for (int i = 0; body.size() < 100000; ++i)
+        body += i % 3 ? QStringLiteral("\U0001F600\"\n") : QStringLiteral("ab\u00e9/");
+    const JSONValue record = JSONValue::Object{{"body", body}, {"z", 1}};
+    const std::optional<QByteArray> long_ = streamed(record, JSONValue::Style::compact);
+    ASSERT_TRUE(long_);
+    EXPECT_EQ(QJsonDocument::fromJson(*long_).object().value("body").toString(), body);
+    EXPECT_EQ(long_, record.encoded());
+    EXPECT_EQ(streamed(record, JSONValue::Style::indented),
+              record.encoded(JSONValue::Style::indented));
     const JSONValue plain = JSONValue::Object{{"a", 1}};
     EXPECT_EQ(streamed(plain, JSONValue::Style::compact), QByteArray("{\"a\":1}"));
     // A sink that refuses a piece ends the writing.
