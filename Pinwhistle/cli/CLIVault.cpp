@@ -112,22 +112,23 @@ CLIResult<std::vector<CLIVault::Listed>> CLIVault::newestFirst() const {
     };
     FileResult listing;
     {
+        // A helper for each batch, up to one per core: a small folder starts one or none.
         std::vector<std::jthread> helpers;
         const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-        for (unsigned t = 0; t < threads; ++t)
-            helpers.emplace_back(readTimes);
-        listing = FileSystem::listRawNames(m_directory, isListedNoteName,
-                                           [&](std::vector<QByteArray>&& names) {
-                                               std::vector<Listed> batch;
-                                               batch.reserve(names.size());
-                                               for (QByteArray& name : names)
-                                                   batch.push_back({std::move(name), 0});
-                                               {
-                                                   const std::lock_guard lock(mutex);
-                                                   batches.push_back(std::move(batch));
-                                               }
-                                               arrived.notify_one();
-                                           });
+        const auto batch = [&](std::vector<QByteArray>&& names) {
+            std::vector<Listed> listed;
+            listed.reserve(names.size());
+            for (QByteArray& name : names)
+                listed.push_back({std::move(name), 0});
+            {
+                const std::lock_guard lock(mutex);
+                batches.push_back(std::move(listed));
+            }
+            arrived.notify_one();
+            if (helpers.size() < threads)
+                helpers.emplace_back(readTimes);
+        };
+        listing = FileSystem::listRawNames(m_directory, isListedNoteName, batch);
         {
             const std::lock_guard lock(mutex);
             listingDone = true;
