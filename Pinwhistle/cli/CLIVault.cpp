@@ -137,14 +137,35 @@ CLIResult<std::vector<CLIVault::Listed>> CLIVault::newestFirst() const {
     }
     if (!listing.ok)
         return CLIError::failure(listing.error);
-    std::vector<Listed> listed;
+    std::vector<Listed> all;
     for (std::vector<Listed>& batch : batches)
-        listed.insert(listed.end(), std::make_move_iterator(batch.begin()),
-                      std::make_move_iterator(batch.end()));
-    // Newest first; the folder lists in no useful order, so ties go by file name.
-    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
-        return a.modifiedMs != b.modifiedMs ? a.modifiedMs > b.modifiedMs : a.name < b.name;
+        all.insert(all.end(), std::make_move_iterator(batch.begin()),
+                   std::make_move_iterator(batch.end()));
+    // Newest first; the folder lists in no useful order, so ties go by file name. The times are
+    // sorted as plain numbers, and only the names that share a time are compared.
+    struct Key {
+        qint64 modifiedMs;
+        std::size_t index;
+    };
+    std::vector<Key> keys(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        keys[i] = {all[i].modifiedMs, i};
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        return a.modifiedMs != b.modifiedMs ? a.modifiedMs > b.modifiedMs : a.index < b.index;
     });
+    for (auto begin = keys.begin(); begin != keys.end();) {
+        const auto end = std::find_if(
+            begin, keys.end(), [&](const Key& k) { return k.modifiedMs != begin->modifiedMs; });
+        if (end - begin > 1)
+            std::sort(begin, end, [&](const Key& a, const Key& b) {
+                return all[a.index].name < all[b.index].name;
+            });
+        begin = end;
+    }
+    std::vector<Listed> listed;
+    listed.reserve(all.size());
+    for (const Key& key : keys)
+        listed.push_back(std::move(all[key.index]));
     return listed;
 }
 

@@ -281,18 +281,25 @@ FileSystem::TextResult readUtf8(int dirfd, const QString& name, const QString& p
     qsizetype filled = 0;
     qsizetype carried = 0;
     bool atStart = true;
-    for (;;) {
-        const ssize_t n = readSome(opened.fd, buffer.get() + carried, size_t(piece - carried));
+    // The size the file's status gave: a read that stops short there has met the end of the
+    // file, and no further read is needed to learn it (a larger file fills the request).
+    const qint64 expected = read.status.stamp.size;
+    qint64 total = 0;
+    bool atEnd = false;
+    while (!atEnd) {
+        const qsizetype wanted = piece - carried;
+        const ssize_t n = readSome(opened.fd, buffer.get() + carried, size_t(wanted));
         if (n < 0) {
             read.result = FileResult::failure(errno, QStringLiteral("Could not read %1").arg(path));
             read.text.clear();
             return read;
         }
-        if (n == 0) {
-            if (carried > 0)
-                return malformed(); // the file ends inside a sequence
+        total += n;
+        atEnd = n == 0 || (n < wanted && total == expected);
+        if (n == 0 && carried > 0)
+            return malformed(); // the file ends inside a sequence
+        if (n == 0)
             break;
-        }
         const qsizetype held = carried + n;
         const qsizetype whole = wholeSequences(buffer.get(), held);
         QStringDecoder& decoder = atStart ? first : later;
@@ -308,6 +315,8 @@ FileSystem::TextResult readUtf8(int dirfd, const QString& name, const QString& p
         carried = held - whole;
         std::memmove(buffer.get(), buffer.get() + whole, size_t(carried));
     }
+    if (carried > 0)
+        return malformed();
     text.resize(filled);
     return read;
 }
