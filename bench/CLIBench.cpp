@@ -2,16 +2,19 @@
 //  - every verb on an empty vault (a vault of one note for those that change one), against
 //    `help` and against a do-nothing program linked like the executable (bench_nop), with the
 //    session bus of the run and without one ("_NoBus");
-//  - `list`, `search WORD` and `show` by title over 10,000 and 100,000 notes of about 1 KB,
-//    against `grep -ril WORD` and ripgrep's `rg -il WORD` over the same files, with each
-//    process's peak resident memory ("peak_MiB").
+//  - `list`, `search WORD` and `show` by title over 10,000 and 100,000 notes of about 1 KB, run in
+//    turns with `grep -ril WORD` and ripgrep's `rg -il WORD` over the same files (BM_Vault): the
+//    median of each, its ratio to rg ("_x_rg") and each process's peak resident memory.
 // Run under scripts/with-display (the verbs need a display; the bus comes from it too):
-//   build/bench/bench_cli --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+//   build/bench/bench_cli --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 // PW_BENCH_SKIP_100K=1 leaves out the vault of 100,000 notes (it takes a while to make).
 
 #include "BenchProcess.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
@@ -227,53 +230,56 @@ void registerEmptyVault(bool withBus) {
     }
 }
 
-void registerVault(int notes) {
-    const std::string size = "/" + std::to_string(notes);
-    const auto add = [&](const std::string& name, std::function<std::vector<std::string>()> words,
-                         bool mustSucceed) {
-        benchmark::RegisterBenchmark(("BM_" + name + size).c_str(),
-                                     [words, mustSucceed](benchmark::State& state) {
-                                         runTimed(state, words(), nullptr, mustSucceed);
-                                     })
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(notes >= 100000 ? 3 : 8);
+// The commands over one vault, run in turns (rg, grep, list, search, show, rg, ...), so that a
+// change in the machine's load meets every one of them alike. Each one's median time and peak
+// memory, and its time against rg's, are the benchmark's counters.
+void interleaved(benchmark::State& state, int notes) {
+    const std::string folder = vaultOf(notes).string();
+    const std::string cli = BenchProcess::commandLine();
+    const std::vector<std::pair<std::string, std::vector<std::string>>> commands{
+        {"rg", {"rg", "-il", searchWord, folder}},
+        {"grep", {"grep", "-ril", searchWord, folder}},
+        {"list", {cli, "list", "--vault", folder}},
+        {"search", {cli, "search", searchWord, "--vault", folder}},
+        // A part of one title only: "note 99999" names no other note of 100,000.
+        {"show", {cli, "show", "note " + std::to_string(notes - 1), "--vault", folder}},
     };
-    add(
-        "RgIl",
-        [notes] {
-            return std::vector<std::string>{"rg", "-il", searchWord, vaultOf(notes)};
-        },
-        true);
-    add(
-        "GrepRil",
-        [notes] {
-            return std::vector<std::string>{"grep", "-ril", searchWord, vaultOf(notes)};
-        },
-        true);
-    add(
-        "List",
-        [notes] {
-            return std::vector<std::string>{BenchProcess::commandLine(), "list", "--vault",
-                                            vaultOf(notes)};
-        },
-        true);
-    add(
-        "Search",
-        [notes] {
-            return std::vector<std::string>{BenchProcess::commandLine(), "search", searchWord,
-                                            "--vault", vaultOf(notes)};
-        },
-        true);
-    // A part of one title only: "note 99999" names no other note of 100,000.
-    add(
-        "ShowByTitle",
-        [notes] {
-            return std::vector<std::string>{BenchProcess::commandLine(), "show",
-                                            "note " + std::to_string(notes - 1), "--vault",
-                                            vaultOf(notes)};
-        },
-        true);
+    std::vector<std::vector<double>> times(commands.size());
+    std::vector<long> peaks(commands.size(), 0);
+    for (const auto& [name, arguments] : commands) {
+        if (!BenchProcess::runToEnd(arguments)) {
+            state.SkipWithError(("the command failed: " + name).c_str());
+            return;
+        }
+    }
+    for (auto _ : state) {
+        for (std::size_t c = 0; c < commands.size(); ++c) {
+            const auto start = std::chrono::steady_clock::now();
+            BenchProcess::runToEnd(commands[c].second, &peaks[c]);
+            times[c].push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+        }
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    };
+    const double rg = median(times[0]);
+    for (std::size_t c = 0; c < commands.size(); ++c) {
+        const std::string& name = commands[c].first;
+        state.counters[name + "_ms"] = median(times[c]);
+        state.counters[name + "_MiB"] = double(peaks[c]) / 1024;
+        if (c > 0)
+            state.counters[name + "_x_rg"] = median(times[c]) / rg;
+    }
+}
+
+void registerVault(int notes) {
+    benchmark::RegisterBenchmark(("BM_Vault/" + std::to_string(notes)).c_str(),
+                                 [notes](benchmark::State& state) { interleaved(state, notes); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(notes >= 100000 ? 9 : 21);
 }
 
 const bool registered = [] {
