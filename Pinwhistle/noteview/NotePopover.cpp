@@ -1,6 +1,7 @@
 #include "noteview/NotePopover.h"
 
 #include "noteview/VisualEffectBlur.h"
+#include "platform/gui/AppPalette.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 NotePopover::NotePopover(std::unique_ptr<QWidget> content, QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
     setAttribute(Qt::WA_TranslucentBackground);
+    AppPalette::follow(this);
     auto* layout = new QVBoxLayout(this); // owned by this widget
     layout->setContentsMargins(0, arrowHeight, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -47,7 +49,10 @@ void NotePopover::present(QWidget* anchor) {
     const QRect anchorGlobal(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
     QScreen* screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 20, 1 << 20);
-    const QSize contentSize = m_content->sizeHint().expandedTo(m_content->minimumSizeHint());
+    const QSize contentSize = m_content->sizeHint()
+                                  .expandedTo(m_content->minimumSizeHint())
+                                  .expandedTo(m_content->minimumSize())
+                                  .boundedTo(m_content->maximumSize());
     const Placement p = place(anchorGlobal, contentSize, available);
     m_edge = p.edge;
     m_arrowX = p.arrowX;

@@ -2,6 +2,7 @@
 
 #include "noteview/AlarmGlyph.h"
 #include "noteview/DisplayScale.h"
+#include "noteview/FontWeight.h"
 #include "noteview/GripDotsView.h"
 #include "noteview/NotePopover.h"
 #include "noteview/StickyNoteView.h"
@@ -22,13 +23,6 @@
 namespace {
 
 constexpr double appearDuration = 0.22; // the strip's animation of its optional parts
-
-QFont systemFont(int pixelSize, QFont::Weight weight) {
-    QFont font = QApplication::font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
 
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(float(color.alphaF() * alpha));

@@ -18,6 +18,7 @@
 #include <cmath>
 
 QHash<QString, QRectF> StickyPanelDots::dotsRectByNoteId;
+QPointer<NoteShareDelegate> StickyNoteView::activeShareDelegate;
 
 namespace {
 
@@ -177,8 +178,11 @@ StickyNoteView::StickyNoteView(NoteViewModel& viewModel, Callbacks callbacks, Se
     , m_notifications(services.notifications ? services.notifications
                                              : &NotificationCenter::defaultCenter())
     , m_revealInFinder(std::move(services.revealInFinder))
+    , m_shareServices(std::move(services.share))
     , m_hooks(services.hooks ? std::move(*services.hooks) : defaultHooks()) {
     m_reminderPickerDate = m_clock->now();
+    if (!m_shareServices.clock)
+        m_shareServices.clock = m_clock;
     readSettings();
     m_inkIsLight = viewModel.color().needsLightInk(
         {NoteColor::Surface::noteBody, NoteColor::Surface::titleBand}, 1.0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "noteview/Animation.h"
+#include "noteview/NoteShareDelegate.h"
 #include "noteview/NoteViewModel.h"
 #include "noteview/NoteWindowServices.h"
 #include "noteview/VisualEffectBlur.h"
@@ -105,6 +106,9 @@ public:
         // window manager passes VaultManager::revealInFinder).
         std::function<void(const Note&)> revealInFinder;
         std::optional<Hooks> hooks; // defaultHooks() when none
+        // What the share menu reaches: the window manager gives the store's current folder;
+        // the rest is the desktop's unless a test puts its own in. The view's clock when none.
+        NoteShareServices share{};
     };
 
     StickyNoteView(NoteViewModel& viewModel, Callbacks callbacks, QWidget* parent = nullptr);
@@ -129,6 +133,15 @@ public:
     // The editor binding's setter: content, the title while it follows the body, the
     // modification time, the debounced save; the current text changes nothing.
     void setEditorText(const QString& text);
+    // The rename popover's action: the trimmed name, the popover closed, and unless the name
+    // is blank, the pending save dropped and onRename called.
+    void performRename();
+    // The key monitor of the delete confirmation (Return and keypad Enter delete, Escape
+    // cancels): at most one, kept in deleteKeyMonitor while the confirmation is on screen.
+    void installDeleteKeyMonitor();
+    void removeDeleteKeyMonitor();
+    // Opens the share menu of the note at shareAnchorRect(), unless its trimmed body is empty
+    // or it has no window.
     void shareNote();
     // Where the share picker points, in the window's coordinates: the grip dots' frame, or a
     // 44 × 20 rectangle 80 points left of the right edge.
@@ -200,6 +213,9 @@ public:
     void setReminderPulse(bool pulse);
     const QDateTime& reminderPickerDate() const { return m_reminderPickerDate; }
     void setReminderPickerDate(const QDateTime& date) { m_reminderPickerDate = date; }
+    const NoteShareServices& shareServices() const { return m_shareServices; }
+    // The share menu opened last, by any note view; the next share replaces it.
+    static QPointer<NoteShareDelegate> activeShareDelegate;
     // Tokens of the popovers' and the alarm's key monitors, owned here (Hooks).
     std::unique_ptr<QObject> deleteKeyMonitor;
     std::unique_ptr<QObject> alarmKeyMonitor;
@@ -261,6 +277,7 @@ private:
     Clock* m_clock;
     NotificationCenter* m_notifications;
     std::function<void(const Note&)> m_revealInFinder;
+    NoteShareServices m_shareServices;
     Hooks m_hooks;
 
     bool m_showColorPicker = false;

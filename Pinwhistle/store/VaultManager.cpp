@@ -26,11 +26,6 @@ void log(const QString& message) {
     DiagnosticLog::shared().append(message, QStringLiteral("vault"));
 }
 
-// A visible file name whose extension is exactly "md".
-bool isNoteFileName(const QString& name) {
-    return !name.startsWith(u'.') && name.endsWith(QLatin1String(".md"));
-}
-
 bool isPlaceholderName(const QString& name) {
     return !name.startsWith(u'.') && name.endsWith(QLatin1String(".md.icloud"));
 }
@@ -139,7 +134,7 @@ std::optional<VaultManager::ReadResult> VaultManager::readVault(const QString& f
     for (const QString& name : listing.names) {
         if (isPlaceholderName(name))
             ++result.pendingCount;
-        else if (isNoteFileName(name))
+        else if (VaultManager::isNoteFilename(name))
             names.push_back(name);
     }
     // Nothing here downloads cloud files: placeholders are only counted.
@@ -189,7 +184,7 @@ QHash<QString, FileStamp> VaultManager::diskSnapshot(const QString& folder) {
     const FileSystem::Folder opened(folder);
     dates.reserve(qsizetype(listing.names.size()));
     for (const QString& name : listing.names) {
-        if (isNoteFileName(name))
+        if (VaultManager::isNoteFilename(name))
             dates.insert(name, opened.status(name).stamp);
     }
     return dates;

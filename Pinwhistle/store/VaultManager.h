@@ -135,6 +135,8 @@ public:
     // The words after "#" in a body. First-level heading lines ("# Trip") are skipped.
     static QSet<QString> extractTags(const QString& body);
 
+    // A note file's name: visible, with the extension exactly "md".
+    static bool isNoteFilename(const QString& name);
     // The file-name base for a title (without ".md"), possibly empty: the ten characters
     // / : \ ? * " < > | . become "-", white space and then dashes are trimmed at both ends,
     // and the result is cut to 185 bytes of UTF-8 at a character boundary.

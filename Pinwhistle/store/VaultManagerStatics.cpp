@@ -155,6 +155,10 @@ QSet<QString> VaultManager::extractTags(const QString& body) {
     return tags;
 }
 
+bool VaultManager::isNoteFilename(const QString& name) {
+    return !name.startsWith(u'.') && name.endsWith(QLatin1String(".md"));
+}
+
 QString VaultManager::sanitizeFilename(const QString& title) {
     QString base = title;
     for (QChar& c : base) {

@@ -119,6 +119,12 @@ void FakeNoteWindowServices::showWindow(const Note& note, std::optional<int> scr
     services.notifications = &m_center;
     services.revealInFinder = [vault = &m_vault](const Note& n) { vault->revealInFinder(n); };
     services.hooks = hooks;
+    services.share = share;
+    if (!services.share.vaultFolder) {
+        services.share.vaultFolder = [vault = &m_vault] {
+            return vault->currentVault() ? vault->currentVault()->path : QString();
+        };
+    }
     QPointer<FakeNoteWindowServices> self(this);
     window.view =
         new StickyNoteView(*window.viewModel,

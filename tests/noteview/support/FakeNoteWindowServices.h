@@ -72,6 +72,9 @@ public:
     std::function<void(const QString& from, const QString& to)> onRekey;
     // Given to every view built from now on (the app's when none).
     std::optional<StickyNoteView::Hooks> hooks;
+    // The share menu's services of every view built from now on; the store's current folder
+    // unless a vault folder is given.
+    NoteShareServices share;
     // The panel's frame, in the window system's coordinates.
     QRectF frameOf(const QString& noteId) const;
 
