@@ -20,20 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QFont systemFont(int pixelSize, QFont::Weight weight = QFont::Normal) {
-    QFont font = QApplication::font();
-    font.setPixelSize(pixelSize);
-    return fontWithWeight(font, weight);
-}
-
-QFont monospacedFont(int pixelSize, QFont::Weight weight) {
-    QFont font = systemFont(pixelSize, weight);
-    font.setFamilies({QStringLiteral("monospace")});
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    return font;
-}
-
 QColor secondaryColor(const QWidget& widget) {
     QColor colour = widget.palette().color(QPalette::WindowText);
     colour.setAlphaF(0.55f);
@@ -341,6 +327,6 @@ void ReminderCountdownView::refresh() {
     const QColor tint = overdue ? QColor(0xff, 0x95, 0x00) : secondaryColor(*this);
     m_symbol->setPixmap(SymbolIcon::pixmap(m_symbolName, 14, tint, devicePixelRatioF()));
     m_headline->setFont(overdue ? systemFont(13, QFont::Medium)
-                                : monospacedFont(16, QFont::Medium));
+                                : monospacedSystemFont(16, QFont::Medium));
     m_headline->setText(headline());
 }
