@@ -274,13 +274,11 @@ void boxLine(const quint32* in, quint32* out, int count, int stride, int r) {
 
 } // namespace
 
-void blur(QImage& image, double sigma) {
-    if (sigma < 0.5 || image.isNull())
-        return;
-    if (image.format() != QImage::Format_ARGB32_Premultiplied)
-        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    // Three boxes of odd widths whose variances ((w² − 1) / 12 each) add up closest to σ²:
-    // some passes of the width below the ideal one, the rest two wider.
+namespace {
+
+// The radii of three boxes of odd widths whose variances ((w² − 1) / 12 each) add up closest
+// to σ²: some passes of the width below the ideal one, the rest two wider.
+std::array<int, 3> boxRadii(double sigma) {
     constexpr int passes = 3;
     const double ideal = std::sqrt(12 * sigma * sigma / passes + 1);
     int lower = int(std::floor(ideal));
@@ -289,30 +287,74 @@ void blur(QImage& image, double sigma) {
     const int narrow = int(std::lround(
         (12 * sigma * sigma - passes * lower * lower - 4 * passes * lower - 3 * passes) /
         (-4.0 * lower - 4)));
-    int radius[passes];
+    std::array<int, 3> radius{};
     for (int i = 0; i < passes; ++i)
-        radius[i] = std::max(1, ((i < narrow ? lower : lower + 2) - 1) / 2);
-    const int w = image.width();
-    const int h = image.height();
+        radius[std::size_t(i)] = std::max(1, ((i < narrow ? lower : lower + 2) - 1) / 2);
+    return radius;
+}
+
+// The three passes along `count` pixels starting at `first`, `stride` apart, in place.
+void blurLine(quint32* first, int count, int stride, const std::array<int, 3>& radius,
+              std::vector<quint32>& a, std::vector<quint32>& b) {
+    if (count <= 0)
+        return;
+    for (int i = 0; i < count; ++i)
+        a[std::size_t(i)] = first[std::ptrdiff_t(i) * stride];
+    boxLine(a.data(), b.data(), count, 1, radius[0]);
+    boxLine(b.data(), a.data(), count, 1, radius[1]);
+    boxLine(a.data(), b.data(), count, 1, radius[2]);
+    for (int i = 0; i < count; ++i)
+        first[std::ptrdiff_t(i) * stride] = b[std::size_t(i)];
+}
+
+} // namespace
+
+int reach(double sigma) {
+    if (sigma < 0.5)
+        return 0;
+    const std::array<int, 3> radius = boxRadii(sigma);
+    return radius[0] + radius[1] + radius[2];
+}
+
+void blur(QImage& image, double sigma) {
+    blur(image, sigma, image.rect(), QRect());
+}
+
+void blur(QImage& image, double sigma, const QRect& area, const QRect& hole) {
+    if (sigma < 0.5 || image.isNull())
+        return;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRect region = area.intersected(image.rect());
+    if (region.isEmpty())
+        return;
+    const QRect inner = hole.intersected(region);
+    const std::array<int, 3> radius = boxRadii(sigma);
     const int stride = int(image.bytesPerLine() / 4);
     auto* pixels = reinterpret_cast<quint32*>(image.bits());
-    std::vector<quint32> line(std::size_t(std::max(w, h)));
-    std::vector<quint32> other(line.size());
-    for (int y = 0; y < h; ++y) {
+    std::vector<quint32> a(std::size_t(std::max(image.width(), image.height())));
+    std::vector<quint32> b(a.size());
+    // A row (or column) that crosses the hole is two runs, one on each side of it.
+    const auto runs = [&](int from, int to, int holeFrom, int holeTo, bool crosses, auto&& run) {
+        if (!crosses || inner.isEmpty()) {
+            run(from, to - from);
+            return;
+        }
+        run(from, holeFrom - from);
+        run(holeTo, to - holeTo);
+    };
+    for (int y = region.top(); y <= region.bottom(); ++y) {
         quint32* row = pixels + std::ptrdiff_t(y) * stride;
-        boxLine(row, line.data(), w, 1, radius[0]);
-        boxLine(line.data(), other.data(), w, 1, radius[1]);
-        boxLine(other.data(), row, w, 1, radius[2]);
+        runs(region.left(), region.right() + 1, inner.left(), inner.right() + 1,
+             y >= inner.top() && y <= inner.bottom(),
+             [&](int x, int n) { blurLine(row + x, n, 1, radius, a, b); });
     }
-    for (int x = 0; x < w; ++x) {
+    for (int x = region.left(); x <= region.right(); ++x) {
         quint32* column = pixels + x;
-        for (int y = 0; y < h; ++y)
-            other[std::size_t(y)] = column[std::ptrdiff_t(y) * stride];
-        boxLine(other.data(), line.data(), h, 1, radius[0]);
-        boxLine(line.data(), other.data(), h, 1, radius[1]);
-        boxLine(other.data(), line.data(), h, 1, radius[2]);
-        for (int y = 0; y < h; ++y)
-            column[std::ptrdiff_t(y) * stride] = line[std::size_t(y)];
+        runs(region.top(), region.bottom() + 1, inner.top(), inner.bottom() + 1,
+             x >= inner.left() && x <= inner.right(), [&](int y, int n) {
+                 blurLine(column + std::ptrdiff_t(y) * stride, n, stride, radius, a, b);
+             });
     }
 }
 
@@ -324,46 +366,132 @@ AlarmAuraView::AlarmAuraView(Parameters parameters)
     : m_parameters(std::move(parameters))
     , m_palette(AlarmAura::palette(m_parameters.noteColor)) {}
 
+AlarmAuraView::Ring AlarmAuraView::ringOf(const AlarmAura::Band& band, QSizeF size) const {
+    // The stroke lies between the note's edge and `width` outside it; its blur reaches about
+    // three times its radius each way.
+    const double reach = 3 * band.blur + 2;
+    const double out = std::max(0.0, m_parameters.inset - band.width - reach);
+    const double in = m_parameters.inset + reach;
+    const QRectF outer(out, out, size.width() - 2 * out, size.height() - 2 * out);
+    const QRectF inner(in, in, size.width() - 2 * in, size.height() - 2 * in);
+    return {outer, inner.width() > 0 && inner.height() > 0 ? inner : QRectF()};
+}
+
+namespace {
+
+// The parts of `outer` outside `inner`: the top and bottom strips and the two sides.
+std::vector<QRectF> stripsOf(const QRectF& outer, const QRectF& inner) {
+    if (inner.isEmpty())
+        return {outer};
+    return {QRectF(outer.left(), outer.top(), outer.width(), inner.top() - outer.top()),
+            QRectF(outer.left(), inner.bottom(), outer.width(), outer.bottom() - inner.bottom()),
+            QRectF(outer.left(), inner.top(), inner.left() - outer.left(), inner.height()),
+            QRectF(inner.right(), inner.top(), outer.right() - inner.right(), inner.height())};
+}
+
+// A rectangle cut into slabs at most 48 device rows high. Qt hands a fill or an image of more
+// rows than that to its thread pool, and waking the pool for every band of every frame costs
+// more than the drawing.
+std::vector<QRectF> slabsOf(const QRectF& rect, double pixelRatio) {
+    const double rows = 48 / pixelRatio;
+    std::vector<QRectF> out;
+    for (double top = rect.top(); top < rect.bottom(); top += rows)
+        out.emplace_back(rect.left(), top, rect.width(), std::min(rows, rect.bottom() - top));
+    return out;
+}
+
+QRect pixelsOf(const QRectF& rect, double scale, bool grow) {
+    const QRectF scaled(rect.topLeft() * scale, rect.size() * scale);
+    if (grow)
+        return QRect(QPoint(int(std::floor(scaled.left())), int(std::floor(scaled.top()))),
+                     QPoint(int(std::ceil(scaled.right())), int(std::ceil(scaled.bottom()))));
+    return QRect(QPoint(int(std::ceil(scaled.left())), int(std::ceil(scaled.top()))),
+                 QPoint(int(std::floor(scaled.right())) - 1, int(std::floor(scaled.bottom())) - 1));
+}
+
+} // namespace
+
+namespace {
+
+// The value at `t` (0 … 1) of stops evenly spread from 0 to 1.
+template<class T, class Mix> T sample(const std::vector<T>& stops, double t, Mix mix) {
+    const double at = std::clamp(t, 0.0, 1.0) * double(stops.size() - 1);
+    const std::size_t i = std::min(std::size_t(at), stops.size() - 2);
+    return mix(stops[i], stops[i + 1], at - double(i));
+}
+
+} // namespace
+
+QConicalGradient AlarmAuraView::maskedGradient(QPointF centre, double startDegrees, double lag,
+                                               const std::vector<double>& profile) const {
+    constexpr int steps = 72;
+    std::vector<QColor> colours;
+    colours.reserve(steps + 1);
+    for (int i = 0; i <= steps; ++i) {
+        const double t = double(i) / steps;
+        QColor c = sample(m_palette, t, [](const QColor& a, const QColor& b, double f) {
+            return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * f),
+                                    float(a.greenF() + (b.greenF() - a.greenF()) * f),
+                                    float(a.blueF() + (b.blueF() - a.blueF()) * f));
+        });
+        const double m = fractionalPart(t + lag / 360);
+        const double alpha =
+            sample(profile, m, [](double a, double b, double f) { return a + (b - a) * f; });
+        c.setAlphaF(float(alpha));
+        colours.push_back(c);
+    }
+    return AlarmAura::angularGradient(centre, startDegrees, colours);
+}
+
 void AlarmAuraView::paintBand(QImage& into, const AlarmAura::Band& band, QSizeF size, double lap,
                               const std::vector<double>& profile, double pixelRatio, int index) {
     // Blurred light has no fine detail: a wide band is drawn and blurred at a lower resolution
-    // (at most 4 pixels of blur), then stretched back smoothly.
-    const double scale = std::min(pixelRatio, 4.0 / band.blur);
+    // (at most 3 pixels of blur), then stretched back smoothly.
+    const double scale = std::min(pixelRatio, 3.0 / band.blur);
     QImage& image = m_bandImages[std::size_t(index)];
     const QSize pixels(std::max(1, int(std::ceil(size.width() * scale))),
                        std::max(1, int(std::ceil(size.height() * scale))));
     if (image.size() != pixels)
         image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
+    // The band's centre line lies half its width outside the note's edge, so that its inner
+    // edge is the note's edge; its corners are concentric with the note's.
+    const double pad = m_parameters.inset - band.width / 2;
+    const QRectF frame(pad, pad, size.width() - 2 * pad, size.height() - 2 * pad);
+    if (!(frame.width() > 0 && frame.height() > 0))
+        return;
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(scale, scale);
-        // The band's centre line lies half its width outside the note's edge, so that its
-        // inner edge is the note's edge; its corners are concentric with the note's.
-        const double pad = m_parameters.inset - band.width / 2;
-        const QRectF frame(pad, pad, size.width() - 2 * pad, size.height() - 2 * pad);
-        if (!(frame.width() > 0 && frame.height() > 0))
-            return;
         const QPainterPath shape = roundedRect(frame, m_parameters.cornerRadius + band.width / 2);
         const QPointF centre(size.width() / 2, size.height() / 2);
-        QPen pen(QBrush(AlarmAura::angularGradient(centre, lap * 360, m_palette)), band.width);
+        // The colours masked by the profile, which starts `lag` degrees behind them: the mask's
+        // stroke is wider than the colours' and both vary with the angle only, so the masked
+        // stroke is one stroke whose gradient carries the product.
+        QPen pen(QBrush(maskedGradient(centre, lap * 360, band.lag, profile)), band.width);
         pen.setCapStyle(Qt::FlatCap);
-        p.strokePath(shape, pen);
-        std::vector<QColor> mask;
-        mask.reserve(profile.size());
-        for (double opacity : profile)
-            mask.push_back(QColor::fromRgbF(1, 1, 1, float(opacity)));
-        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        QPen maskPen(QBrush(AlarmAura::angularGradient(centre, lap * 360 - band.lag, mask)),
-                     band.width + 2 * band.blur);
-        p.strokePath(shape, maskPen);
+        QPainterPathStroker stroker(pen);
+        const QPainterPath stroke = stroker.createStroke(shape);
+        const QBrush brush = pen.brush();
+        for (const QRectF& slab : slabsOf(QRectF(QPointF(0, 0), size), scale)) {
+            p.setClipRect(slab);
+            p.fillPath(stroke, brush);
+        }
     }
-    BoxBlur::blur(image, band.blur * scale);
+    // Only around the ring: inside and outside it everything is clear and stays so.
+    const Ring ring = ringOf(band, size);
+    BoxBlur::blur(image, band.blur * scale, pixelsOf(ring.outer, scale, true),
+                  pixelsOf(ring.inner, scale, false));
     QPainter out(&into);
     out.setRenderHint(QPainter::SmoothPixmapTransform);
     out.setOpacity(band.strength);
-    out.drawImage(QRectF(QPointF(0, 0), size), image);
+    for (const QRectF& strip : stripsOf(ring.outer, ring.inner)) {
+        for (const QRectF& slab : slabsOf(strip, pixelRatio)) {
+            if (!slab.isEmpty())
+                out.drawImage(slab, image, QRectF(slab.topLeft() * scale, slab.size() * scale));
+        }
+    }
 }
 
 void AlarmAuraView::paint(QPainter& painter, QSizeF size, const QDateTime& date, bool still,
@@ -385,9 +513,24 @@ void AlarmAuraView::paint(QPainter& painter, QSizeF size, const QDateTime& date,
     m_canvas.fill(Qt::transparent);
     for (int i = 0; i < 3; ++i)
         paintBand(m_canvas, AlarmAura::bands()[std::size_t(i)], size, lap, profile, pixelRatio, i);
+    // The light of all three bands lies between the widest one's outer edge and the innermost
+    // reach.
+    QRectF outer = ringOf(AlarmAura::bands()[0], size).outer;
+    QRectF inner = ringOf(AlarmAura::bands()[0], size).inner;
+    for (const AlarmAura::Band& band : AlarmAura::bands()) {
+        const Ring ring = ringOf(band, size);
+        outer = outer.united(ring.outer);
+        inner = inner.isEmpty() || ring.inner.isEmpty() ? QRectF() : inner.intersected(ring.inner);
+    }
     painter.save();
     painter.setOpacity(painter.opacity() * level);
-    painter.drawImage(QPointF(0, 0), m_canvas);
+    for (const QRectF& strip : stripsOf(outer, inner)) {
+        for (const QRectF& slab : slabsOf(strip, pixelRatio)) {
+            if (!slab.isEmpty())
+                painter.drawImage(slab, m_canvas,
+                                  QRectF(slab.topLeft() * pixelRatio, slab.size() * pixelRatio));
+        }
+    }
     painter.restore();
 }
 

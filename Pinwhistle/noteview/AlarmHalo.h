@@ -6,6 +6,7 @@
 #include <QConicalGradient>
 #include <QDateTime>
 #include <QImage>
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -123,7 +124,12 @@ double level(const AlarmHaloRun& run, const QDateTime& date, double period, bool
 // Gaussian of standard deviation `sigma` pixels; what lies outside the image counts as clear.
 namespace BoxBlur {
 void blur(QImage& image, double sigma);
-}
+// Only the pixels of `region` less those of `hole` (a rectangle inside it, possibly empty):
+// the caller knows that everything else is clear, before and after, and stays so.
+void blur(QImage& image, double sigma, const QRect& region, const QRect& hole);
+// How far the blur reaches beyond what it blurs, in pixels.
+int reach(double sigma);
+} // namespace BoxBlur
 
 // Draws the aura on a canvas. Keeps its scratch images between frames, so one view draws one
 // halo. Main thread only.
@@ -148,6 +154,14 @@ public:
     bool isAnimating(bool still) const { return !(still && m_parameters.run.isSustained()); }
 
 private:
+    // Where a band's light can be, in canvas points: within `outer`, outside `inner`.
+    struct Ring {
+        QRectF outer;
+        QRectF inner;
+    };
+    Ring ringOf(const AlarmAura::Band& band, QSizeF size) const;
+    QConicalGradient maskedGradient(QPointF centre, double startDegrees, double lag,
+                                    const std::vector<double>& profile) const;
     void paintBand(QImage& into, const AlarmAura::Band& band, QSizeF size, double lap,
                    const std::vector<double>& profile, double pixelRatio, int index);
 
