@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,6 +31,14 @@ void setTextColor(QLabel& label, const QColor& colour) {
     QPalette palette = label.palette();
     palette.setColor(QPalette::WindowText, colour);
     label.setPalette(palette);
+}
+
+// The locale's short date and time, to the minute.
+QString dateAndMinuteFormat() {
+    const QLocale locale;
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    time.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
+    return locale.dateFormat(QLocale::ShortFormat) + u' ' + time.trimmed();
 }
 
 QPushButton* smallButton(const QString& text, QWidget* parent) {
@@ -211,11 +220,12 @@ ReminderPickerView::ReminderPickerView(const QDateTime& date, const QDateTime& e
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
     stack->addWidget(divider);
 
     m_date = new QDateTimeEdit(this);
     m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QLocale().dateTimeFormat(QLocale::ShortFormat));
+    m_date->setDisplayFormat(dateAndMinuteFormat());
     m_date->setMinimumDateTime(earliest);
     m_date->setDateTime(date);
     m_date->setFont(systemFont(12));

@@ -121,6 +121,9 @@ TEST_F(ReminderFixture, TheFieldsDateIsSetTruncatedAndKeptForTheNextOpening) {
     // The first time it shows the time the view was made, and nothing before now.
     EXPECT_EQ(picker->dateField()->dateTime(), local(2026, 3, 2, 10, 3, 27));
     EXPECT_EQ(picker->dateField()->minimumDateTime(), local(2026, 3, 2, 10, 3, 27));
+    // Date, hours and minutes.
+    EXPECT_FALSE(picker->dateField()->displayFormat().contains(u's'));
+    EXPECT_TRUE(picker->dateField()->displayFormat().contains(u'm'));
     picker->dateField()->setDateTime(local(2026, 3, 5, 14, 30, 27));
     QTest::mouseClick(picker->cancelButton(), Qt::LeftButton);
     EXPECT_FALSE(view.showReminderPicker());
