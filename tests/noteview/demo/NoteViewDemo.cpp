@@ -4,21 +4,31 @@
 // give them.
 //
 //   noteview-demo --vault DIR [--default-all-spaces true|false] [--ring NOTE.md]...
-//                 [--pulse-every MS] [--ready FILE] [--backdrop]
+//                 [--pulse-every MS] [--halo-style STYLE] [--flash NOTE.md]...
+//                 [--popover NOTE.md=picker|countdown]... [--reminders] [--ready FILE]
+//                 [--backdrop]
 //
-// --ring rings a note as the reminders do (raised, alarming, "ReminderFired", then a pulse
-// every --pulse-every ms, 2000 by default; 0 keeps the first pulse on). --ready names a file
-// written once every window is shown and painted, for a script to wait on. --backdrop puts a
+// --ring rings a note as the reminders do (raised with its halo, alarming, "ReminderFired",
+// then a pulse every --pulse-every ms, 2000 by default; 0 keeps the first pulse on).
+// --halo-style stores the look of ringing halos ("bloom", "rings", "both", "aura").
+// --flash flashes a note (the one-shot aura) now and every 2 s. --popover opens a note's
+// reminder picker or countdown. --reminders runs the reminder manager over the windows: due
+// reminders ring, with their sound and desktop notifications. --ready names a file written
+// once every window is shown and painted, for a script to wait on. --backdrop puts a
 // patterned window under the notes, so that translucency shows. The harness runs until it is
 // closed (or killed).
 //
-// To show more (popovers, the share picker, the halo), give the views their hooks in
-// makeHooks() and add switches beside --ring.
+// The halos here stand in for the window manager's: made on a raise or a flash, faded out on
+// a restore. To show more (the share picker), give the views their hooks in makeHooks() and
+// add switches beside --ring.
 
 #include "editor/BundledFonts.h"
+#include "noteview/AlarmHaloWindow.h"
+#include "noteview/ReminderManager.h"
 #include "noteview/StickyNoteView.h"
 #include "platform/NotificationCenter.h"
 #include "platform/gui/DesktopSettings.h"
+#include "platform/gui/WindowServices.h"
 #include "store/AppSettings.h"
 #include "store/VaultManager.h"
 #include "support/FakeNoteWindowServices.h"
@@ -31,6 +41,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 
 namespace {
@@ -59,6 +70,76 @@ protected:
     }
 };
 
+// The fake windows with halos as the window manager attaches them: below a ringing note until
+// it is restored, and a one-shot aura for a flash.
+class DemoWindows : public FakeNoteWindowServices {
+public:
+    DemoWindows(VaultManager& vault, WindowServices& windowServices)
+        : FakeNoteWindowServices(vault)
+        , m_windowServices(windowServices) {}
+
+    void raiseForReminder(const Note& note) override {
+        FakeNoteWindowServices::raiseForReminder(note);
+        QWidget* p = panel(note.filename);
+        if (!p)
+            return;
+        std::unique_ptr<AlarmHaloWindow>& halo = m_halos[note.filename];
+        if (!halo) {
+            halo = std::make_unique<AlarmHaloWindow>(p->geometry(), colorOf(note),
+                                                     AlarmHaloRun::sustained(), std::nullopt,
+                                                     m_windowServices);
+            halo->attach(p);
+        }
+        p->raise();
+    }
+
+    void restoreAfterReminder(const QString& noteId) override {
+        FakeNoteWindowServices::restoreAfterReminder(noteId);
+        const auto it = m_halos.find(noteId);
+        if (it == m_halos.end())
+            return;
+        AlarmHaloWindow* halo = it->second.release();
+        m_halos.erase(it);
+        halo->fadeOut(0.6, [halo] { halo->deleteLater(); });
+    }
+
+    void flashFocus(const QString& noteId) override {
+        FakeNoteWindowServices::flashFocus(noteId);
+        QWidget* p = panel(noteId);
+        if (!p || m_halos.count(noteId))
+            return;
+        const NoteViewModel* vm = viewModel(noteId);
+        auto* halo = new AlarmHaloWindow(p->geometry(), vm ? vm->color() : NoteColor::yellow,
+                                         AlarmHaloRun::oneShot(QDateTime::currentDateTime(), 1.3),
+                                         AlarmHaloStyle::aura, m_windowServices);
+        halo->attach(p);
+        QTimer::singleShot(1400, halo, [halo] { halo->deleteLater(); });
+    }
+
+    void rekeyNoteState(const QString& from, const QString& to) override {
+        FakeNoteWindowServices::rekeyNoteState(from, to);
+        const auto it = m_halos.find(from);
+        if (it != m_halos.end()) {
+            m_halos[to] = std::move(it->second);
+            m_halos.erase(from);
+        }
+    }
+
+    void closeWindow(const QString& noteId) override {
+        m_halos.erase(noteId);
+        FakeNoteWindowServices::closeWindow(noteId);
+    }
+
+private:
+    NoteColor colorOf(const Note& note) const {
+        const NoteViewModel* vm = viewModel(note.filename);
+        return vm ? vm->color() : note.color;
+    }
+
+    WindowServices& m_windowServices;
+    std::map<QString, std::unique_ptr<AlarmHaloWindow>> m_halos;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -83,7 +164,19 @@ int main(int argc, char** argv) {
                                    QStringLiteral("file"));
     const QCommandLineOption backdrop(QStringLiteral("backdrop"),
                                       QStringLiteral("A patterned window under the notes."));
-    parser.addOptions({vault, defaultAllSpaces, ring, pulseEvery, ready, backdrop});
+    const QCommandLineOption haloStyle(QStringLiteral("halo-style"),
+                                       QStringLiteral("The look of ringing halos."),
+                                       QStringLiteral("style"));
+    const QCommandLineOption flash(QStringLiteral("flash"),
+                                   QStringLiteral("A note to flash every 2 s."),
+                                   QStringLiteral("note"));
+    const QCommandLineOption popover(QStringLiteral("popover"),
+                                     QStringLiteral("A note's reminder popover to open."),
+                                     QStringLiteral("note=picker|countdown"));
+    const QCommandLineOption reminders(QStringLiteral("reminders"),
+                                       QStringLiteral("Ring due reminders."));
+    parser.addOptions({vault, defaultAllSpaces, ring, pulseEvery, ready, backdrop, haloStyle, flash,
+                       popover, reminders});
     parser.process(app);
     if (!parser.isSet(vault)) {
         std::fprintf(stderr, "noteview-demo: --vault DIR is needed\n");
@@ -94,8 +187,11 @@ int main(int argc, char** argv) {
     if (parser.isSet(defaultAllSpaces))
         AppSettings::setValue(SettingsKey::defaultAllSpaces,
                               parser.value(defaultAllSpaces) == QLatin1String("true"));
+    if (parser.isSet(haloStyle))
+        AppSettings::setValue(SettingsKey::alarmHaloStyle, parser.value(haloStyle));
     DesktopSettings::current();
     registerBundledFonts();
+    const std::unique_ptr<WindowServices> windowServices = WindowServices::create();
 
     std::unique_ptr<Backdrop> under;
     if (parser.isSet(backdrop)) {
@@ -104,11 +200,19 @@ int main(int argc, char** argv) {
     }
 
     VaultManager store(true);
-    FakeNoteWindowServices services(store);
+    DemoWindows services(store, *windowServices);
     services.hooks = makeHooks();
     for (const Note& note : store.notes()) {
         if (note.isOpen)
             services.showWindow(note);
+    }
+    std::unique_ptr<ReminderManager> manager;
+    if (parser.isSet(reminders)) {
+        manager = std::make_unique<ReminderManager>(
+            store, [&services]() -> NoteWindowServices* { return &services; });
+        services.onRekey = [&manager](const QString& from, const QString& to) {
+            manager->rekeyNoteState(from, to);
+        };
     }
 
     const QStringList ringing = parser.values(ring);
@@ -132,9 +236,34 @@ int main(int argc, char** argv) {
         pulse.start(every);
     }
 
+    QTimer flashing;
+    const QStringList flashed = parser.values(flash);
+    if (!flashed.isEmpty()) {
+        const auto flashAll = [&services, flashed] {
+            for (const QString& id : flashed)
+                services.flashFocus(id);
+        };
+        QTimer::singleShot(200, flashAll);
+        QObject::connect(&flashing, &QTimer::timeout, flashAll);
+        flashing.start(2000);
+    }
+    // Once the windows are up and one has taken the focus (a popup closes when it moves).
+    QTimer::singleShot(500, [&services, requests = parser.values(popover)] {
+        for (const QString& request : requests) {
+            const QString id = request.section(u'=', 0, 0);
+            const bool countdown = request.section(u'=', 1) == QLatin1String("countdown");
+            if (StickyNoteView* view = services.view(id)) {
+                if (countdown)
+                    view->setShowReminderCountdown(true);
+                else
+                    view->setShowReminderPicker(true);
+            }
+        }
+    });
+
     if (parser.isSet(ready)) {
-        // After the first frames and the longest animation (the 0.55 s tint).
-        QTimer::singleShot(800, [path = parser.value(ready)] {
+        // After the first frames, the longest animation (the 0.55 s tint) and the popovers.
+        QTimer::singleShot(1000, [path = parser.value(ready)] {
             QFile f(path);
             if (f.open(QIODevice::WriteOnly))
                 f.write("ready\n");
