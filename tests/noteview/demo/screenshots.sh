@@ -2,7 +2,9 @@
 # Photographs the note view's demo harness on the private display of scripts/with-display, with
 # xcompmgr compositing: yellow, white and black notes in the light and the dark appearance; one
 # hovered (the pointer moved over it with xdotool), one pinned with a reminder and the
-# all-Spaces badge, one collapsed, one ringing.
+# all-Spaces badge, one collapsed, one ringing. Then the alarm halos: a yellow and a white note
+# ringing in each of the four looks, a focus flash (the one-shot aura) with the reminder
+# countdown open on another note, and the reminder picker.
 #   scripts/with-display tests/noteview/demo/screenshots.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -16,13 +18,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# note FILE TITLE COLOR X Y EXTRA BODY: a note file with its frame (origin bottom-left, y up).
+# note FILE TITLE COLOR X Y EXTRA BODY: a note file in $vault with its frame (origin bottom-left,
+# y up).
 note() {
   printf -- '---\ntitle: "%s"\ncreated: 2026-03-01T09:00:00Z\nposition_x: %s\nposition_y: %s\nsize_width: 280.0\nsize_height: 200.0\n%sopen: true\ncolor: %s\nopacity: 0.85\n---\n\n%s' \
-    "$2" "$4" "$5" "$6" "$3" "$7" >"$work/vault/$1"
+    "$2" "$4" "$5" "$6" "$3" "$7" >"$vault/$1"
 }
 
-mkdir -p "$work/vault"
+vault=$work/vault
+mkdir -p "$vault"
 note "Groceries.md" "Groceries" yellow 40 640 "" \
   $'# Groceries\n- [ ] oat milk\n- [x] lemons\n- bread, **sourdough**\n\nSee [the list](https://example.org) #errand\n'
 note "Reading list.md" "Reading list" white 360 640 $'pinned: true\nreminder: 2026-12-01T08:30:00Z\n' \
@@ -57,4 +61,38 @@ for appearance in light dark; do
   kill "$demo"
   wait "$demo" 2>/dev/null || true
 done
-echo "screenshots: $out/noteview-light.png $out/noteview-dark.png"
+
+# shoot NAME WAIT ARGS...: runs the harness until it is ready, waits, photographs the screen.
+shoot() {
+  local name=$1 wait=$2
+  shift 2
+  rm -f "$work/ready"
+  "$build/noteview-demo" --ready "$work/ready" --backdrop "$@" >"$work/demo-$name.log" 2>&1 &
+  local demo=$!
+  pids+=($demo)
+  for _ in $(seq 1 200); do [ -e "$work/ready" ] && break; sleep 0.05; done
+  [ -e "$work/ready" ] || { echo "screenshots: the demo did not start" >&2; cat "$work/demo-$name.log" >&2; exit 1; }
+  sleep "$wait"
+  import -window root "$out/halo-$name.png"
+  kill "$demo"
+  wait "$demo" 2>/dev/null || true
+}
+
+vault=$work/rings
+mkdir -p "$vault"
+note "Stand-up.md" "Stand-up" yellow 140 480 "" $'# Stand-up\nDemo the halo at 10:00.\n'
+note "Backup.md" "Backup" white 620 480 "" $'# Backup\nCheck the nightly backup.\n'
+for style in bloom rings both aura; do
+  shoot "$style" 0.7 --vault "$vault" --halo-style "$style" --ring Stand-up.md --ring Backup.md
+done
+
+vault=$work/flash
+mkdir -p "$vault"
+later=$(date -u -d '+2 hours 5 minutes' +%Y-%m-%dT%H:%M:%SZ)
+note "Found.md" "Found it" blue 140 480 "" $'# Found it\nThe note the palette picked.\n'
+note "Later.md" "Later" green 620 520 "reminder: $later"$'\n' $'# Later\nA reminder to come.\n'
+note "Plan.md" "Plan" pink 1040 520 "" $'# Plan\nNo reminder yet.\n'
+shoot flash-and-countdown 0.0 --vault "$vault" --flash Found.md --popover Later.md=countdown
+shoot picker 0.2 --vault "$vault" --popover Plan.md=picker
+
+echo "screenshots: $out/noteview-{light,dark}.png $out/halo-{bloom,rings,both,aura,flash-and-countdown,picker}.png"
