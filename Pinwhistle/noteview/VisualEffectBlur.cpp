@@ -1,7 +1,6 @@
 #include "noteview/VisualEffectBlur.h"
 
 #include "platform/Appearance.h"
-#include "platform/gui/CompositorProbe.h"
 #include "platform/gui/DesktopSettings.h"
 
 #include <QEvent>
@@ -54,9 +53,8 @@ VisualEffectBlur::CompositorQuery VisualEffectBlur::setCompositorQuery(Composito
 }
 
 bool VisualEffectBlur::compositorRunning() {
-    if (const CompositorQuery& query = compositorQuery())
-        return query();
-    return CompositorProbe::isCompositorRunning();
+    const CompositorQuery& query = compositorQuery();
+    return query && query();
 }
 
 VisualEffectBlurView::VisualEffectBlurView(VisualEffectBlur blur, QWidget* parent)

@@ -37,8 +37,8 @@ struct VisualEffectBlur {
     QColor fillColor(bool windowIsActive) const;
     void paint(QPainter& painter, const QRectF& rect, bool windowIsActive) const;
 
-    // Whether a compositor runs; the platform's probe by default. Tests and the window
-    // services install their own; returns the query it replaces.
+    // Whether a compositor runs: the window services' answer, which the app installs (none
+    // installed: no compositor). Tests install their own; returns the query it replaces.
     using CompositorQuery = std::function<bool()>;
     static CompositorQuery setCompositorQuery(CompositorQuery query);
     static bool compositorRunning();

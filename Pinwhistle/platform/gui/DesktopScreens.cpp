@@ -3,27 +3,58 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
+ScreenGeometry::Screen screenOfQt(const QScreen* screen) {
+    const QRectF frame(screen->geometry());
+    const QRectF visible(screen->availableGeometry());
+    return {frame, visible.isEmpty() ? frame : visible};
+}
+
 class QtScreens final : public DesktopScreens {
 public:
+    QtScreens() {
+        auto* app = qGuiApp;
+        if (!app)
+            return;
+        connect(app, &QGuiApplication::screenAdded, this, &QtScreens::follow);
+        connect(app, &QGuiApplication::screenRemoved, this, &DesktopScreens::screensChanged);
+        connect(app, &QGuiApplication::primaryScreenChanged, this,
+                &DesktopScreens::screensChanged);
+        for (QScreen* screen : QGuiApplication::screens())
+            watch(screen);
+    }
+
     QList<ScreenGeometry::Screen> screens() const override {
         QList<ScreenGeometry::Screen> out;
         for (const QScreen* screen : QGuiApplication::screens())
-            out.append(of(screen));
+            out.append(screenOfQt(screen));
         return out;
     }
     std::optional<ScreenGeometry::Screen> primary() const override {
         if (const QScreen* screen = QGuiApplication::primaryScreen())
-            return of(screen);
+            return screenOfQt(screen);
         return std::nullopt;
     }
     QPointF pointer() const override { return QCursor::pos(); }
+    std::optional<ScreenGeometry::Screen> focusScreen() const override {
+        const QWindow* focus = QGuiApplication::focusWindow();
+        if (!focus || !focus->screen())
+            return std::nullopt;
+        return screenOfQt(focus->screen());
+    }
 
 private:
-    static ScreenGeometry::Screen of(const QScreen* screen) {
-        return {QRectF(screen->geometry()), QRectF(screen->availableGeometry())};
+    void watch(QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, &DesktopScreens::screensChanged);
+        connect(screen, &QScreen::availableGeometryChanged, this,
+                &DesktopScreens::screensChanged);
+    }
+    void follow(QScreen* screen) {
+        watch(screen);
+        emit screensChanged();
     }
 };
 
@@ -36,6 +67,14 @@ double area(const QRectF& rect) {
 DesktopScreens& DesktopScreens::system() {
     static QtScreens screens;
     return screens;
+}
+
+std::optional<ScreenGeometry::Screen> DesktopScreens::mainScreen() const {
+    if (auto focused = focusScreen())
+        return focused;
+    if (auto underPointer = screenAt(pointer()))
+        return underPointer;
+    return primary();
 }
 
 std::optional<ScreenGeometry::Screen> DesktopScreens::screenAt(const QPointF& point) const {

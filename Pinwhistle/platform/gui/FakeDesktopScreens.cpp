@@ -9,3 +9,14 @@ std::optional<ScreenGeometry::Screen> FakeDesktopScreens::primary() const {
         return std::nullopt;
     return m_screens.first();
 }
+
+std::optional<ScreenGeometry::Screen> FakeDesktopScreens::focusScreen() const {
+    if (!m_focusScreen || *m_focusScreen < 0 || *m_focusScreen >= m_screens.size())
+        return std::nullopt;
+    return m_screens[*m_focusScreen];
+}
+
+void FakeDesktopScreens::setScreens(const QList<ScreenGeometry::Screen>& screens) {
+    m_screens = screens;
+    emit screensChanged();
+}

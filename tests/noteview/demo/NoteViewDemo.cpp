@@ -26,6 +26,7 @@
 #include "noteview/AlarmHaloWindow.h"
 #include "noteview/ReminderManager.h"
 #include "noteview/StickyNoteView.h"
+#include "noteview/VisualEffectBlur.h"
 #include "platform/NotificationCenter.h"
 #include "platform/gui/DesktopSettings.h"
 #include "platform/gui/WindowServices.h"
@@ -192,6 +193,8 @@ int main(int argc, char** argv) {
     DesktopSettings::current();
     registerBundledFonts();
     const std::unique_ptr<WindowServices> windowServices = WindowServices::create();
+    VisualEffectBlur::setCompositorQuery(
+        [services = windowServices.get()] { return services->hasCompositor(); });
 
     std::unique_ptr<Backdrop> under;
     if (parser.isSet(backdrop)) {
