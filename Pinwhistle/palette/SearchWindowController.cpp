@@ -77,11 +77,18 @@ SearchWindowController::SearchWindowController(VaultManager& vaultManager, Servi
 SearchWindowController::~SearchWindowController() {
     removeClickMonitors();
     if (m_window && m_window->isVisible())
-        searchActive = false;
+        setSearchActive(false);
 }
 
 bool SearchWindowController::isSearchActive() {
     return searchActive;
+}
+
+void SearchWindowController::setSearchActive(bool active) {
+    if (searchActive == active)
+        return;
+    searchActive = active;
+    emit searchActiveChanged(active);
 }
 
 void SearchWindowController::setupWindow() {
@@ -236,7 +243,7 @@ void SearchWindowController::show(bool preSizingToIdle) {
     const QSizeF size = m_window->frame().size();
     m_window->setFrameOrigin(savedPaletteOrigin(size).value_or(centeredPaletteOrigin(size)));
     m_clock.singleShot(this, Clock::Milliseconds(0), [this] { m_isRestoringPosition = false; });
-    searchActive = true;
+    setSearchActive(true);
     m_searchState->reset();
 
     const WId frontmost = m_windowServices->activeWindow();
@@ -267,7 +274,7 @@ void SearchWindowController::hide(bool restoringPreviousApp) {
     m_appToRestoreOnHide = 0;
     if (m_window)
         m_window->hide();
-    searchActive = false;
+    setSearchActive(false);
     if (restoringPreviousApp && app != 0)
         m_windowServices->activateWindow(app);
 }

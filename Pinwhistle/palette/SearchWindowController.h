@@ -88,10 +88,16 @@ public:
     // The height the view asks for.
     void setPaletteHeight(double height);
 
+signals:
+    // isSearchActive() changed through this palette (the note windows then take no focus).
+    void searchActiveChanged(bool active);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The one writer of isSearchActive().
+    void setSearchActive(bool active);
     void setupWindow();
     void setupCallbacks();
     void applyScale(bool keepingOnScreen);

@@ -5,6 +5,7 @@
 #include "noteview/VisualEffectBlur.h"
 #include "palette/PaletteStress.h"
 #include "palette/SearchWindowController.h"
+#include "platform/gui/DesktopScreens.h"
 #include "platform/gui/DesktopSettings.h"
 #include "platform/gui/Updater.h"
 #include "platform/gui/WindowServices.h"
@@ -13,6 +14,7 @@
 #include "store/AppResources.h"
 #include "store/DiagnosticLog.h"
 #include "store/VaultManager.h"
+#include "windows/StickyWindowManager.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -45,7 +47,8 @@ AppDelegate::~AppDelegate() {
     m_observers.clear();
     if (m_windowServices)
         VisualEffectBlur::setCompositorQuery(std::move(m_previousCompositorQuery));
-    // The palette holds the store; it goes first.
+    // The window manager and the palette hold the store; they go first.
+    m_stickyWindowManager.reset();
     m_searchWindowController.reset();
     // The dots draw into the icon; the menu outlives the icon that shows it.
     m_statusBarDots.reset();
@@ -103,10 +106,16 @@ void AppDelegate::applicationWillTerminate() {
         return;
     m_terminated = true;
     log(QStringLiteral("applicationWillTerminate"), QStringLiteral("save"));
+    // Every open note saved with its frame, still open (and collapsed as it is), so that the
+    // next start shows the same notes.
+    if (m_stickyWindowManager)
+        m_stickyWindowManager->closeAllWindows(true);
     log(QStringLiteral("Pinwhistle shutting down"));
 }
 
 void AppDelegate::quitApp() {
+    if (m_stickyWindowManager)
+        m_stickyWindowManager->closeAllWindows(true);
     QCoreApplication::quit();
 }
 
@@ -118,8 +127,13 @@ void AppDelegate::setupWindowManagers() {
     SearchWindowController::Services paletteServices;
     paletteServices.windowServices = m_windowServices;
     paletteServices.clock = &m_clock;
+    m_stickyWindowManager.reset();
     m_searchWindowController =
         std::make_unique<SearchWindowController>(*m_vaultManager, paletteServices);
+    m_stickyWindowManager = std::make_unique<StickyWindowManager>(
+        *m_vaultManager,
+        StickyWindowManager::Services{m_windowServices, &DesktopScreens::system(), &m_clock,
+                                      &m_notifications, std::nullopt});
     wirePalette(*m_searchWindowController);
 
     // A developer harness runs instead of the session: the first switch that is on.
@@ -127,6 +141,7 @@ void AppDelegate::setupWindowManagers() {
         runHarness(m_harness);
         return;
     }
+    m_stickyWindowManager->restoreSession();
 }
 
 void AppDelegate::wirePalette(SearchWindowController& palette) {
@@ -144,6 +159,28 @@ void AppDelegate::wirePalette(SearchWindowController& palette) {
         if (self)
             self->createNoteWithTitle(title);
     };
+    palette.onNoteSelected = [self](const Note& note) {
+        if (self && self->m_stickyWindowManager) {
+            self->m_stickyWindowManager->showWindow(note);
+            self->m_stickyWindowManager->flashFocus(note.filename);
+        }
+    };
+    palette.onNoteSelectedAtLine = [self](const Note& note, int line,
+                                          const std::optional<QString>& query) {
+        if (self && self->m_stickyWindowManager) {
+            self->m_stickyWindowManager->showWindow(note, line, query);
+            self->m_stickyWindowManager->flashFocus(note.filename);
+        }
+    };
+    palette.onNoteDeleted = [self](const Note& note) {
+        if (self && self->m_stickyWindowManager)
+            self->m_stickyWindowManager->deleteNote(note);
+    };
+    // While the palette is open the note windows take no focus.
+    connect(&palette, &SearchWindowController::searchActiveChanged, this, [self](bool active) {
+        if (self && self->m_stickyWindowManager)
+            self->m_stickyWindowManager->setSearchActive(active);
+    });
 }
 
 void AppDelegate::runHarness(DeveloperHarness::Kind harness) {
@@ -334,6 +371,7 @@ void AppDelegate::createNewNote(std::optional<NoteColor> color) {
         m_vaultManager->createNote(NoteCreation::emptyNoteTitle(m_clock.now()), QString(), color);
     if (!note)
         return;
+    showAndFocus(*note);
     playDotsWave(QStringLiteral("center"));
 }
 
@@ -347,6 +385,14 @@ void AppDelegate::createNoteWithTitle(const QString& title) {
         m_vaultManager->createNote(*trimmed, NoteCreation::headingBody(*trimmed));
     if (!note)
         return;
+    showAndFocus(*note);
+}
+
+void AppDelegate::showAndFocus(const Note& note) {
+    if (!m_stickyWindowManager)
+        return;
+    m_stickyWindowManager->showWindow(note);
+    m_stickyWindowManager->focusEditor(note.filename, 20);
 }
 
 std::optional<Note> AppDelegate::createNote(const QString& fromText,
@@ -361,6 +407,8 @@ std::optional<Note> AppDelegate::createNote(const QString& fromText,
     if (!note)
         return std::nullopt;
     hidePaletteForNewNote();
+    if (m_stickyWindowManager)
+        m_stickyWindowManager->showWindow(*note);
     playDotsWave(QStringLiteral("right"));
     return note;
 }

@@ -21,6 +21,7 @@
 class QSystemTrayIcon;
 class SearchWindowController;
 class StatusBarDotsRenderer;
+class StickyWindowManager;
 class UpdateSession;
 class Updater;
 class VaultManager;
@@ -139,6 +140,10 @@ public:
         std::function<void(AppDelegate&, const URLRequest&)> run;
     };
     static const QList<URLVerb>& urlVerbs();
+    // The note "open" shows: the first (in the store's order) whose file name is the "note"
+    // value with ".md" or the value itself, else the first whose title contains the "title"
+    // value in any letter case. A name, never a path: only the store's notes can match.
+    static std::optional<Note> noteToOpen(const URLRequest& request, const QList<Note>& notes);
 
     // ---- Reminders ----
     void setupReminderObservers();
@@ -164,6 +169,7 @@ public:
     SearchWindowController* searchWindowController() const {
         return m_searchWindowController.get();
     }
+    StickyWindowManager* stickyWindowManager() const { return m_stickyWindowManager.get(); }
     QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
     StatusMenu* statusMenu() const { return m_statusMenu.get(); }
     StatusBarDotsRenderer* statusBarDots() const { return m_statusBarDots.get(); }
@@ -177,6 +183,8 @@ private:
     void runHarness(DeveloperHarness::Kind harness);
     // Hides the palette without giving the focus back to the window it came from.
     void hidePaletteForNewNote();
+    // A new note's window, with the caret at the end of its text.
+    void showAndFocus(const Note& note);
 
     static QPointer<AppDelegate> s_shared;
 
@@ -194,6 +202,7 @@ private:
     std::function<bool()> m_previousCompositorQuery;
     std::unique_ptr<VaultManager> m_vaultManager;
     std::unique_ptr<SearchWindowController> m_searchWindowController;
+    std::unique_ptr<StickyWindowManager> m_stickyWindowManager;
 
     QStringList m_activeAlarmNoteIds; // in order of arrival, no repeats
     int m_alarmCycleIndex = 0;

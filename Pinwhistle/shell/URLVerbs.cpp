@@ -3,6 +3,8 @@
 #include "palette/SearchWindowController.h"
 #include "shell/URLScheme.h"
 #include "store/DiagnosticLog.h"
+#include "store/VaultManager.h"
+#include "windows/StickyWindowManager.h"
 
 namespace {
 
@@ -41,6 +43,15 @@ const QList<AppDelegate::URLVerb>& AppDelegate::urlVerbs() {
              if (!app.notesHidden())
                  app.toggleVisibility();
          }},
+        {QStringLiteral("open"),
+         [](AppDelegate& app, const Request& request) {
+             VaultManager* store = app.vaultManager();
+             StickyWindowManager* windows = app.stickyWindowManager();
+             if (!store || !windows)
+                 return;
+             if (const std::optional<Note> note = noteToOpen(request, store->notes()))
+                 windows->showWindow(*note);
+         }},
         plain("tidy", &AppDelegate::doTidyUp),
         plain("sidebar-right", &AppDelegate::doSidebarRight),
         plain("sidebar-left", &AppDelegate::doSidebarLeft),
@@ -55,6 +66,23 @@ const QList<AppDelegate::URLVerb>& AppDelegate::urlVerbs() {
         plain("preferences", &AppDelegate::openPreferences),
     };
     return verbs;
+}
+
+std::optional<Note> AppDelegate::noteToOpen(const URLRequest& request, const QList<Note>& notes) {
+    if (const std::optional<QString> name = request.value(QStringLiteral("note"))) {
+        const QString withExtension = *name + QStringLiteral(".md");
+        for (const Note& note : notes) {
+            if (note.filename == withExtension || note.filename == *name)
+                return note;
+        }
+    }
+    if (const std::optional<QString> title = request.value(QStringLiteral("title"))) {
+        for (const Note& note : notes) {
+            if (note.title.toLower().contains(title->toLower()))
+                return note;
+        }
+    }
+    return std::nullopt;
 }
 
 void AppDelegate::handleURL(const QString& url) {

@@ -470,3 +470,18 @@ TEST_F(SearchWindowControllerTest, WithoutACompositorTheCornersAreCutByAMask) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SearchWindowControllerTest, ShowingAndHidingAnnounceTheActiveState) {
+    QList<bool> announced;
+    QObject::connect(&controller(), &SearchWindowController::searchActiveChanged,
+                     [&announced](bool active) { announced << active; });
+    show();
+    show(); // already active: nothing new
+    controller().hide(false);
+    controller().hide(false);
+    EXPECT_EQ(announced, (QList<bool>{true, false}));
+}
+
+} // namespace

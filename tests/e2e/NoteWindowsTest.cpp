@@ -1,0 +1,279 @@
+#include "support/AppProcess.h"
+#include "support/PrivateDisplay.h"
+#include "support/TestFiles.h"
+#include "support/WriteCounter.h"
+#include "support/X11Probe.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The real app on an X server of the test's own (1440 × 900, openbox), its notes folder
+// written before it starts, read back from the files and from X.
+class NoteWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display = std::make_unique<PrivateDisplay>(QSize(1440, 900));
+        ASSERT_TRUE(display->isValid()) << display->error().toStdString();
+        // The app and the tools run on this display.
+        qputenv("DISPLAY", display->name().toLocal8Bit());
+        app = std::make_unique<AppProcess>();
+        probe = std::make_unique<X11Probe>(display->name());
+        ASSERT_TRUE(probe->isConnected());
+        writes = std::make_unique<WriteCounter>(app->vaultPath());
+    }
+
+    void TearDown() override {
+        if (app)
+            app->stop();
+        app.reset();
+    }
+
+    QString pathOf(const QString& name) const { return app->vaultPath() + u'/' + name; }
+    QByteArray fileOf(const QString& name) const { return TestFiles::bytesOf(pathOf(name)); }
+    void writeNote(const QString& name, const QByteArray& header, const QByteArray& body = {}) {
+        TestFiles::put(pathOf(name), "---\ntitle: \"" + name.chopped(3).toUtf8() +
+                                         "\"\ncreated: 2026-03-01T09:00:00Z\n" + header +
+                                         "---\n\n" + body);
+    }
+    static QByteArray frame(double x, double y, double w, double h) {
+        return QStringLiteral("position_x: %1\nposition_y: %2\nsize_width: %3\nsize_height: %4\n")
+            .arg(x)
+            .arg(y)
+            .arg(w)
+            .arg(h)
+            .toUtf8();
+    }
+
+    bool start() {
+        if (!app->start())
+            return false;
+        return app->waitForLogLine(
+            QRegularExpression(QStringLiteral("\\[app\\] Pinwhistle starting up")));
+    }
+
+    // The X window of the note window named `title`, mapped.
+    quint32 windowOf(const QString& title) {
+        return display
+            ->waitForWindow(QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$'))
+            .toUInt();
+    }
+    QRect geometryOf(quint32 window) { return probe->geometry(window); }
+
+    bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound = 5s) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition()) {
+            if (timer.elapsed() > bound.count())
+                return false;
+            QThread::msleep(20);
+        }
+        return true;
+    }
+
+    PrivateDisplay::Result xdotool(const QStringList& arguments) {
+        return display->run(QStringLiteral("xdotool"), arguments);
+    }
+    // A click (XTEST) at a point of the root window.
+    void clickAt(const QPoint& at, int button = 1) {
+        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                 QStringLiteral("click"), QString::number(button)});
+    }
+
+    std::unique_ptr<PrivateDisplay> display;
+    std::unique_ptr<AppProcess> app;
+    std::unique_ptr<X11Probe> probe;
+    std::unique_ptr<WriteCounter> writes;
+};
+
+TEST_F(NoteWindowsTest, EveryOpenNoteComesBackWhereItsFileSays) {
+    writeNote("Plan.md", frame(100, 300, 280, 200) + "open: true\n");
+    writeNote("Strip.md", frame(10, 20, 300, 400) + "open: true\ncollapsed: true\n");
+    writeNote("Small.md", frame(900, 600, 100, 50) + "open: true\n");
+    writeNote("First.md", "open: true\n");
+    writeNote("Away.md", frame(5000, 5000, 280, 200) + "open: true\n");
+    writeNote("Closed.md", frame(700, 100, 280, 200) + "open: false\n");
+    ASSERT_TRUE(start());
+
+    EXPECT_EQ(geometryOf(windowOf("Plan")), QRect(100, 400, 280, 200));
+    EXPECT_EQ(geometryOf(windowOf("Strip")), QRect(10, 480, 300, 22));
+    EXPECT_EQ(geometryOf(windowOf("Small")), QRect(900, 200, 150, 100));
+    EXPECT_EQ(geometryOf(windowOf("Away")).size(), QSize(280, 200));
+    const quint32 first = windowOf("First");
+    EXPECT_EQ(geometryOf(first).size(), QSize(280, 200));
+    EXPECT_TRUE(
+        display
+            ->run(QStringLiteral("xdotool"),
+                  {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Closed$")})
+            .out.trimmed()
+            .isEmpty());
+
+    // Each reopened file is written once, with its open flag; no frame is written for a note
+    // that had none, and the files keep what they said.
+    for (const char* name : {"Plan.md", "Strip.md", "Small.md", "First.md", "Away.md"})
+        EXPECT_EQ(writes->writesOf(QString::fromLatin1(name)), 1) << name;
+    EXPECT_EQ(writes->writesOf("Closed.md"), 0);
+    EXPECT_FALSE(fileOf("First.md").contains("position_x"));
+    EXPECT_TRUE(fileOf("Small.md").contains("size_width: 100.0\nsize_height: 50.0"));
+    EXPECT_TRUE(fileOf("Away.md").contains("position_x: 5000.0"));
+    EXPECT_TRUE(fileOf("Strip.md").contains("size_height: 400.0"));
+}
+
+TEST_F(NoteWindowsTest, NotesWithoutAFrameAreCentredAndCascaded) {
+    writeNote("One.md", "open: true\n");
+    writeNote("Two.md", "open: true\n");
+    ASSERT_TRUE(start());
+    const QRect one = geometryOf(windowOf("One"));
+    const QRect two = geometryOf(windowOf("Two"));
+    // Shown in the store's order (newest first); either way the first is centred on the
+    // 1440 × 900 screen and the next one 25 right and down.
+    const QRect centred(580, 350, 280, 200);
+    const QRect next(605, 375, 280, 200);
+    EXPECT_TRUE((one == centred && two == next) || (two == centred && one == next))
+        << one.x() << "," << one.y() << " " << two.x() << "," << two.y();
+    EXPECT_FALSE(fileOf("One.md").contains("position"));
+    EXPECT_FALSE(fileOf("Two.md").contains("position"));
+}
+
+TEST_F(NoteWindowsTest, ANoteStoredOffTheScreenSitsCentredAndKeepsItsFilesPosition) {
+    writeNote("Away.md", frame(5000, 5000, 280, 200) + "open: true\n");
+    ASSERT_TRUE(start());
+    const quint32 away = windowOf("Away");
+    EXPECT_EQ(geometryOf(away), QRect(580, 350, 280, 200));
+    EXPECT_TRUE(fileOf("Away.md").contains("position_x: 5000.0"));
+    // Moved by the user: the real frame.
+    xdotool({QStringLiteral("windowmove"), QString::number(away), QStringLiteral("600"),
+             QStringLiteral("360")});
+    EXPECT_TRUE(waitFor([&] { return fileOf("Away.md").contains("position_x: 600.0"); }))
+        << fileOf("Away.md").toStdString();
+    EXPECT_TRUE(fileOf("Away.md").contains("position_y: 340.0"));
+}
+
+TEST_F(NoteWindowsTest, MovesAreWrittenCtrlWClosesAndTheWheelChangesTheOpacity) {
+    writeNote("Plan.md", frame(100, 300, 280, 200) + "open: true\n", "# Plan\n");
+    writeNote("Strip.md", frame(700, 300, 300, 400) + "open: true\ncollapsed: true\n");
+    ASSERT_TRUE(start());
+    const quint32 plan = windowOf("Plan");
+    const quint32 strip = windowOf("Strip");
+
+    xdotool({QStringLiteral("windowmove"), QString::number(plan), QStringLiteral("200"),
+             QStringLiteral("150")});
+    EXPECT_TRUE(waitFor([&] {
+        const QByteArray f = fileOf("Plan.md");
+        return f.contains("position_x: 200.0") && f.contains("position_y: 550.0");
+    })) << fileOf("Plan.md").toStdString();
+
+    // A collapsed note moved: its expanded frame below the strip's top edge, still collapsed.
+    xdotool({QStringLiteral("windowmove"), QString::number(strip), QStringLiteral("800"),
+             QStringLiteral("100")});
+    EXPECT_TRUE(waitFor([&] {
+        const QByteArray f = fileOf("Strip.md");
+        return f.contains("position_x: 800.0") && f.contains("position_y: 400.0") &&
+               f.contains("size_height: 400.0") && f.contains("collapsed: true");
+    })) << fileOf("Strip.md").toStdString();
+
+    // A notch up on the title strip.
+    const QRect at = geometryOf(plan);
+    clickAt(at.topLeft() + QPoint(120, 10), 4);
+    EXPECT_TRUE(waitFor([&] { return fileOf("Plan.md").contains("opacity: 0.90"); }))
+        << fileOf("Plan.md").toStdString();
+
+    // Ctrl+Shift+W leaves the note; Ctrl+W closes it.
+    clickAt(at.topLeft() + QPoint(120, 100));
+    ASSERT_TRUE(waitFor([&] { return probe->activeWindow() == plan; }));
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+w")});
+    QThread::msleep(300);
+    EXPECT_TRUE(probe->isViewable(plan));
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")});
+    EXPECT_TRUE(waitFor([&] { return !probe->isViewable(plan); }));
+    EXPECT_TRUE(waitFor([&] { return fileOf("Plan.md").contains("open: false"); }));
+    EXPECT_TRUE(fileOf("Plan.md").contains("collapsed: false"));
+    EXPECT_TRUE(fileOf("Plan.md").contains("position_x: 200.0"));
+}
+
+TEST_F(NoteWindowsTest, QuittingSavesTheNotesAndTheNextStartRestoresThemCollapsedAsTheyWere) {
+    writeNote("A.md", frame(100, 300, 280, 200) + "open: true\n", "# A\nalpha");
+    writeNote("B.md", frame(500, 300, 280, 200) + "open: true\n", "# B");
+    writeNote("Strip.md", frame(900, 300, 300, 400) + "open: true\ncollapsed: true\n");
+    ASSERT_TRUE(start());
+    windowOf("A");
+    windowOf("B");
+    windowOf("Strip");
+    EXPECT_EQ(app->stop(), 0);
+    const QString log = app->log();
+    EXPECT_TRUE(log.contains(QStringLiteral("[save] closeAllWindows(forTermination: true) — 3 "
+                                            "window(s)")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("[save] saved A.md (9 chars)"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("[save] saved Strip.md (")));
+    for (const char* name : {"A.md", "B.md", "Strip.md"})
+        EXPECT_TRUE(fileOf(QString::fromLatin1(name)).contains("open: true")) << name;
+    EXPECT_TRUE(fileOf("Strip.md").contains("collapsed: true"));
+
+    ASSERT_TRUE(start());
+    EXPECT_EQ(geometryOf(windowOf("Strip")), QRect(900, 200, 300, 22));
+    EXPECT_EQ(geometryOf(windowOf("A")), QRect(100, 400, 280, 200));
+}
+
+TEST_F(NoteWindowsTest, ATextSaveWhileCollapsedKeepsTheExpandedSizeEvenAfterAKill) {
+    writeNote("Strip.md", frame(100, 300, 300, 400) + "open: true\ncollapsed: true\n", "# Strip\n");
+    ASSERT_TRUE(start());
+    const quint32 strip = windowOf("Strip");
+    ASSERT_TRUE(waitFor([&] { return probe->activeWindow() == strip; }));
+    // Pinned from the title bar's pin slot (its left end): the note view saves at once.
+    clickAt(geometryOf(strip).topLeft() + QPoint(12, 11));
+    EXPECT_TRUE(waitFor([&] { return fileOf("Strip.md").contains("pinned: true"); }))
+        << fileOf("Strip.md").toStdString();
+    EXPECT_TRUE(fileOf("Strip.md").contains("size_height: 400.0"))
+        << fileOf("Strip.md").toStdString();
+    ::kill(pid_t(app->pid()), SIGKILL);
+    app->stop();
+    ASSERT_TRUE(start());
+    const quint32 again = windowOf("Strip");
+    EXPECT_EQ(geometryOf(again), QRect(100, 200, 300, 22));
+}
+
+TEST_F(NoteWindowsTest, FocusFromTheCommandLineBringsTheNoteForward) {
+    writeNote("Plan.md", frame(100, 300, 280, 200) + "open: true\n");
+    writeNote("Other.md", frame(200, 250, 280, 200) + "open: true\n");
+    ASSERT_TRUE(start());
+    const quint32 plan = windowOf("Plan");
+    const quint32 other = windowOf("Other");
+    clickAt(geometryOf(other).topLeft() + QPoint(200, 150));
+    ASSERT_TRUE(waitFor([&] { return probe->activeWindow() == other; }));
+    const AppProcess::Result focus = app->runCli({QStringLiteral("focus"), QStringLiteral("Plan")});
+    EXPECT_EQ(focus.exitCode, 0) << focus.err.toStdString();
+    EXPECT_TRUE(waitFor([&] { return probe->activeWindow() == plan; }));
+    const QList<quint32> stacking = probe->clientStacking();
+    EXPECT_GT(stacking.indexOf(plan), stacking.indexOf(other));
+}
+
+TEST_F(NoteWindowsTest, NotesFloatAndAreOnEveryDesktopUnlessTheSettingAndTheNoteSayOtherwise) {
+    writeNote("Everywhere.md", frame(100, 300, 280, 200) + "open: true\n");
+    writeNote("Here.md", frame(500, 300, 280, 200) + "open: true\nallSpaces: false\n");
+    ASSERT_TRUE(start());
+    const quint32 everywhere = windowOf("Everywhere");
+    const quint32 here = windowOf("Here");
+    EXPECT_TRUE(probe->netWmState(everywhere).contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
+    EXPECT_TRUE(probe->netWmState(here).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")));
+    EXPECT_EQ(probe->desktopOf(everywhere), 0xFFFFFFFFu);
+    EXPECT_EQ(probe->desktopOf(here), 0xFFFFFFFFu); // "defaultAllSpaces" is on when absent
+    EXPECT_EQ(app->stop(), 0);
+
+    app->setSetting(QStringLiteral("defaultAllSpaces"), false);
+    ASSERT_TRUE(start());
+    EXPECT_EQ(probe->desktopOf(windowOf("Everywhere")), 0xFFFFFFFFu);
+    EXPECT_EQ(probe->desktopOf(windowOf("Here")), probe->currentDesktop());
+}
+
+} // namespace
