@@ -264,16 +264,25 @@ TEST_F(NoteWindowsTest, NotesFloatAndAreOnEveryDesktopUnlessTheSettingAndTheNote
     ASSERT_TRUE(start());
     const quint32 everywhere = windowOf("Everywhere");
     const quint32 here = windowOf("Here");
-    EXPECT_TRUE(probe->netWmState(everywhere).contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
-    EXPECT_TRUE(probe->netWmState(here).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")));
-    EXPECT_EQ(probe->desktopOf(everywhere), 0xFFFFFFFFu);
-    EXPECT_EQ(probe->desktopOf(here), 0xFFFFFFFFu); // "defaultAllSpaces" is on when absent
+    // The window manager takes what a new window asks for while it manages it.
+    const auto state = [this](quint32 window, const char* atom) {
+        return waitFor(
+            [&] { return probe->netWmState(window).contains(QString::fromLatin1(atom)); });
+    };
+    const auto onDesktop = [this](quint32 window, std::optional<quint32> desktop) {
+        return waitFor([&] { return probe->desktopOf(window) == desktop; });
+    };
+    EXPECT_TRUE(state(everywhere, "_NET_WM_STATE_ABOVE"));
+    EXPECT_TRUE(state(here, "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_TRUE(onDesktop(everywhere, 0xFFFFFFFFu));
+    EXPECT_TRUE(onDesktop(here, 0xFFFFFFFFu)); // "defaultAllSpaces" is on when absent
     EXPECT_EQ(app->stop(), 0);
 
     app->setSetting(QStringLiteral("defaultAllSpaces"), false);
     ASSERT_TRUE(start());
-    EXPECT_EQ(probe->desktopOf(windowOf("Everywhere")), 0xFFFFFFFFu);
-    EXPECT_EQ(probe->desktopOf(windowOf("Here")), probe->currentDesktop());
+    EXPECT_TRUE(onDesktop(windowOf("Everywhere"), 0xFFFFFFFFu));
+    EXPECT_TRUE(onDesktop(windowOf("Here"), probe->currentDesktop()));
+    EXPECT_NE(probe->currentDesktop(), 0xFFFFFFFFu);
 }
 
 } // namespace
