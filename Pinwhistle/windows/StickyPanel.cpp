@@ -145,6 +145,11 @@ void StickyPanel::makeKeyAndOrderFront() {
         m_windows->showWithoutActivating(window);
 }
 
+void StickyPanel::requestAttention() {
+    m_wantsAttention = true;
+    m_windows->setUrgent(WindowServices::windowOf(this), true);
+}
+
 QTextEdit* StickyPanel::findTextView(QWidget* view) {
     if (!view)
         return nullptr;
@@ -250,6 +255,10 @@ bool StickyPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_filtered || m_passingThrough)
         return FramedWindow::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::FocusIn:
+        if (std::exchange(m_wantsAttention, false))
+            m_windows->setUrgent(m_filtered, false);
+        return false;
     case QEvent::KeyPress:
         return handleKey(static_cast<QKeyEvent&>(*event));
     case QEvent::MouseButtonPress: {

@@ -96,6 +96,8 @@ public:
     bool isKey() const;
     // Raises and focuses it (unless the palette is open).
     void makeKeyAndOrderFront();
+    // The urgency hint, until the panel is next activated.
+    void requestAttention();
 
     // The first editable text view in a depth-first walk of the view and its children.
     static QTextEdit* findTextView(QWidget* view);
@@ -180,6 +182,7 @@ private:
     QPointF m_gestureStartPointer; // global window-system coordinates
     QRectF m_gestureStartFrame;
     bool m_edgeCursor = false;
+    bool m_wantsAttention = false;
 
     static inline bool s_searchActive = false;
     friend class StickyWindowManager; // sets the palette's state for every panel

@@ -632,6 +632,11 @@ void StickyWindowManager::deleteNote(const Note& note) {
 void StickyWindowManager::raiseForReminder(const Note&) {}
 void StickyWindowManager::restoreAfterReminder(const QString&) {}
 void StickyWindowManager::flashFocus(const QString&) {}
+
+void StickyWindowManager::requestUserAttention(const QString& noteId) {
+    if (StickyPanel* p = panel(noteId))
+        p->requestAttention();
+}
 void StickyWindowManager::scrollNoteToLine(const QString&, int, const std::optional<QString>&) {}
 
 // ---- The palette ----

@@ -148,6 +148,8 @@ public:
     void raiseForReminder(const Note& note) override;
     void restoreAfterReminder(const QString& noteId) override;
     void flashFocus(const QString& noteId) override;
+    // The urgency hint on the note's panel, until the panel is activated.
+    void requestUserAttention(const QString& noteId) override;
 
     // Puts the caret on a line of the note's text (1-based), at the query's first match.
     void scrollNoteToLine(const QString& noteId, int line, const std::optional<QString>& query);

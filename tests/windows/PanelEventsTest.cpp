@@ -203,6 +203,20 @@ TEST_F(PanelEventsTest, WithoutACompositorTheCornersAreMasked) {
     EXPECT_EQ(windows.shapeOf(window), WindowServices::roundedRectShape(QSize(300, 220), 8));
 }
 
+TEST_F(PanelEventsTest, AttentionIsAskedForUntilTheNoteIsActivated) {
+    StickyPanel& panel = plan();
+    QWindow other;
+    other.show();
+    other.requestActivate();
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return !panel.isKey(); }));
+    manager->requestUserAttention(QStringLiteral("Plan.md"));
+    EXPECT_TRUE(windows.isUrgent(panel.windowHandle()));
+    manager->requestUserAttention(QStringLiteral("Missing.md"));
+    panel.makeKeyAndOrderFront();
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return panel.isKey(); }));
+    EXPECT_FALSE(windows.isUrgent(panel.windowHandle()));
+}
+
 // ---- Levels and Spaces ----
 
 TEST_F(PanelEventsTest, PinnedNotesAndFloatOnTopFloat) {
