@@ -2,6 +2,8 @@
 // turns them into calls on the palette, the note windows and its own operations.
 #include "shell/AppDelegate.h"
 
+#include "windows/StickyWindowManager.h"
+
 #include "palette/SearchWindowController.h"
 
 #include <QAction>
@@ -70,11 +72,11 @@ void AppDelegate::toggleFloatOnTop() {
 // ---- The window manager's commands; each does nothing without one ----
 
 bool AppDelegate::notesHidden() const {
-    return false;
+    return m_stickyWindowManager && m_stickyWindowManager->notesHidden();
 }
 
 bool AppDelegate::isFloatingOnTop() const {
-    return false;
+    return m_stickyWindowManager && m_stickyWindowManager->isFloatingOnTop();
 }
 
 void AppDelegate::toggleVisibility() {}

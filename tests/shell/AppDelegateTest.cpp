@@ -256,7 +256,7 @@ TEST_F(AppDelegateTest, EveryVerbIsInTheTableOnce) {
         verbs << verb.verb;
     EXPECT_EQ(verbs.removeDuplicates(), 0);
     for (const char* verb :
-         {"new", "paste", "search", "palette", "browse", "toggle", "show", "hide", "tidy",
+         {"new", "paste", "search", "palette", "browse", "toggle", "show", "hide", "open", "tidy",
           "sidebar-right", "sidebar-left", "stack-color", "stack-collapsed", "bottom-strip",
           "previous-arrangement", "collapse-all", "expand-all", "fit-height", "float",
           "preferences"})
