@@ -171,6 +171,12 @@ TEST_F(ReminderManagerFixture, FiresThenBeatsWithTheGripWaveBeforeEachPulse) {
 TEST_F(ReminderManagerFixture, TwoRemindersDueAtOneCheckRingTogetherWithOneSoundPerBeat) {
     noteDueIn("One.md", -10);
     noteDueIn("Two.md", -20);
+    // The store lists the newest first: One first, whatever the two writes' times came out as.
+    QFile one(pathOf(QStringLiteral("One.md")));
+    ASSERT_TRUE(one.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(one.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                QFileDevice::FileModificationTime));
+    one.close();
     makeManager();
     runTo(6100);
     // The second joins the rhythm at once: its own wave and pulse 0.3 s after firing.
