@@ -3,12 +3,14 @@
 #include "noteview/VisualEffectBlur.h"
 #include "platform/gui/AppPalette.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -62,7 +64,35 @@ void NotePopover::present(QWidget* anchor) {
     if (!VisualEffectBlur::compositorRunning())
         setMask(QRegion(outline().toFillPolygon().toPolygon()));
     m_open = true;
+    if (!m_focusWatch) {
+        m_focusWatch = connect(qApp, &QGuiApplication::focusWindowChanged, this,
+                               [this](QWindow* focus) { focusMoved(focus); });
+    }
     show();
+}
+
+void NotePopover::focusMoved(QWindow* focus) {
+    if (!focus || focus == windowHandle())
+        return;
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (owner && focus == owner->windowHandle())
+        return;
+    QWidget* focused = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->windowHandle() == focus)
+            focused = window;
+    }
+    // A popup of its own (a calendar, a menu) is part of it.
+    if (focused && (focused->windowType() == Qt::Popup || isAncestorOf(focused)))
+        return;
+    // Another window of the app came to the front (a hotkey's, say): the popover does not wait
+    // behind it, and does not keep its keys. While a popup is open Qt leaves the widgets'
+    // active window as it was, and gives the focus back to that one when the popup goes: the
+    // window now in front is made the active one first.
+    if (focused && QApplication::activeWindow() != focused)
+        QApplication::setActiveWindow(focused);
+    if (isVisible())
+        close();
 }
 
 void NotePopover::dismiss() {

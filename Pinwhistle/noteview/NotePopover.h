@@ -11,9 +11,10 @@
 // A popover: a frameless popup window holding one content widget in a rounded panel with an
 // arrow that points at its anchor. It opens below the anchor, arrow on its top edge at the
 // anchor's centre, and above it (arrow at the bottom) when the screen has no room below; it
-// is kept within the screen sideways. A click outside closes it, as does Escape; however it
-// closes, onClosed runs once. A press on the anchor only closes it (it does not reach the
-// anchor, which would open it again). Used by the note view's title bar (and the palette).
+// is kept within the screen sideways. A click outside closes it, as does Escape, and so does
+// another window of the app becoming the focus window; however it closes, onClosed runs once. A
+// press on the anchor only closes it (it does not reach the anchor, which would open it again).
+// Used by the note view's title bar (and the palette).
 class NotePopover : public QWidget {
 public:
     enum class Edge { below, above };
@@ -54,12 +55,14 @@ protected:
 
 private:
     QPainterPath outline() const;
+    void focusMoved(QWindow* focus);
 
     QWidget* m_content = nullptr; // a child
     QPointer<QWidget> m_anchor;
     Edge m_edge = Edge::below;
     int m_arrowX = 0;
     bool m_open = false;
+    QMetaObject::Connection m_focusWatch;
 };
 
 // Keeps one popover of a view in step with a Boolean of the view's state: true opens it at

@@ -36,17 +36,13 @@ QString filledButtonSheet(const QColor& fill, const QColor& text) {
 
 // Returns and keypad Enter delete, Escape cancels; every other key goes on as it came. Only
 // keys aimed at the note's own window or at its confirmation count: a Return typed into another
-// window of the app (the palette, Preferences) is that window's. When another window of the
-// app becomes the focus window the confirmation closes, so that it never waits behind it.
+// window of the app (the palette, Preferences) is that window's. (The confirmation itself
+// closes when another window of the app becomes the focus window, as every popover does.)
 class DeleteKeyMonitor : public QObject {
 public:
     explicit DeleteKeyMonitor(StickyNoteView& view)
         : m_view(&view) {
         qApp->installEventFilter(this);
-        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
-            if (focus && m_view && !isNoteWindow(focus))
-                m_view->setShowDeleteConfirm(false);
-        });
     }
     ~DeleteKeyMonitor() override { qApp->removeEventFilter(this); }
 
@@ -367,6 +363,5 @@ void StickyNoteView::removeDeleteKeyMonitor() {
     // once and goes on a later turn.
     QObject* monitor = deleteKeyMonitor.release();
     qApp->removeEventFilter(monitor);
-    QObject::disconnect(qApp, nullptr, monitor, nullptr);
     monitor->deleteLater();
 }

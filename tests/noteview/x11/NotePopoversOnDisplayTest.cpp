@@ -149,6 +149,28 @@ TEST_P(EachPopover, FlipsAboveItsAnchorNearTheBottomOfTheScreen) {
     EXPECT_NEAR(frame.center().x(), anchor.center().x(), 1);
 }
 
+TEST_P(EachPopover, AnotherWindowOfTheAppComingToTheFrontClosesItAndGetsTheKeys) {
+    StickyNoteView& view = openAt("Top.md", NoteColor::yellow, {200, 120});
+    QLineEdit other;
+    other.setGeometry(700, 400, 300, 40);
+    other.show();
+    ASSERT_TRUE(waitUntil([&] { return probe.isViewable(id(&other)); }));
+    view.window()->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return view.window()->isActiveWindow(); }));
+    view.setPopoverState(GetParam().kind, true);
+    ASSERT_TRUE(waitUntil([&] {
+        NotePopover* p = view.popover(GetParam().kind).popover();
+        return p && probe.isViewable(id(p));
+    }));
+    // As a hotkey brings its window up, without a click.
+    windowServices->activate(WindowServices::windowOf(&other));
+    ASSERT_TRUE(waitUntil([&] { return !view.popoverState(GetParam().kind); }));
+    ASSERT_TRUE(waitUntil([&] { return other.isActiveWindow(); }));
+    xdotool({"type", "--delay", "20", "ab"});
+    ASSERT_TRUE(waitUntil([&] { return other.text() == u"ab"; })) << other.text().toStdString();
+    EXPECT_EQ(services->count("onRename") + services->count("deleteNote"), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, EachPopover,
                          ::testing::Values(KindRow{"colour", NotePopoverKind::colorPicker},
                                            KindRow{"delete", NotePopoverKind::deleteConfirm},
