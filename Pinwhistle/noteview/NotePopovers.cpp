@@ -159,6 +159,23 @@ QString deleteQuestion(const QString& title) {
     return QStringLiteral("Delete ") + u'"' + displayableNoteTitle(title) + u'"' + u'?';
 }
 
+// The question on one line, or for a long title wrapped at a fixed width, so that the popover
+// never grows past the screen and its height holds every line.
+void setQuestion(QLabel& label, const QString& title) {
+    constexpr int widest = 320;
+    const QString text = deleteQuestion(title);
+    label.setText(text);
+    const bool wraps = label.fontMetrics().horizontalAdvance(text) > widest;
+    label.setWordWrap(wraps);
+    if (wraps) {
+        label.setFixedWidth(widest);
+    } else {
+        label.setMinimumWidth(0);
+        label.setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    label.updateGeometry();
+}
+
 // A symbol in the primary colour, drawn at the widget's pixel ratio.
 class SymbolLabel : public QWidget {
 public:
@@ -267,15 +284,12 @@ std::unique_ptr<QWidget> deleteConfirm(StickyNoteView& view) {
     root->setObjectName(QStringLiteral("deleteConfirmPopover"));
     QPointer<StickyNoteView> v(&view);
 
-    QLabel* question =
-        label(deleteQuestion(view.viewModel().title()), 12, QFont::Medium, root.get());
-    // A long title wraps rather than widening the popover past the screen.
-    question->setWordWrap(true);
-    question->setMaximumWidth(320);
+    QLabel* question = label(QString(), 12, QFont::Medium, root.get());
     question->setAlignment(Qt::AlignHCenter);
+    setQuestion(*question, view.viewModel().title());
     QObject::connect(&view.viewModel(), &NoteViewModel::titleChanged, question, [v, question] {
         if (v)
-            question->setText(deleteQuestion(v->viewModel().title()));
+            setQuestion(*question, v->viewModel().title());
     });
     layout->addWidget(question, 0, Qt::AlignHCenter);
     layout->addWidget(label(QStringLiteral("The note will be moved to Trash."), 11, QFont::Normal,

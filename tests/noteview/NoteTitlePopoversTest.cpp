@@ -196,6 +196,28 @@ TEST_F(DeleteConfirmation, AsksWithTheDisplayedTitleInRedAndSecondaryTexts) {
     EXPECT_EQ(labels[0]->textFormat(), Qt::PlainText);
 }
 
+TEST_F(DeleteConfirmation, ALongTitleWrapsAndEveryLineShows) {
+    writeNote("Long.md", "Long", "# Long\n");
+    StickyNoteView& view = openWithPopovers("Long.md");
+    view.viewModel().setTitle(QStringLiteral("A title far too long for one line of a small popover "
+                                             "that asks whether the note should go"));
+    view.setShowDeleteConfirm(true);
+    NotePopover* popover = view.popover(NotePopoverKind::deleteConfirm).popover();
+    ASSERT_NE(popover, nullptr);
+    const QLabel* question = popover->content()->findChildren<QLabel*>().value(0);
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->wordWrap());
+    EXPECT_EQ(question->width(), 320);
+    EXPECT_GE(question->height(), question->heightForWidth(320));
+    EXPECT_GE(question->height(), 2 * question->fontMetrics().height());
+    EXPECT_LE(popover->width(), 320 + 2 * 14);
+    const QRect inside = QRect(question->mapTo(popover, QPoint()), question->size());
+    EXPECT_TRUE(popover->rect().contains(inside));
+    // Short again: one line.
+    view.viewModel().setTitle(QStringLiteral("Short"));
+    EXPECT_FALSE(question->wordWrap());
+}
+
 struct ConfirmKey {
     const char* name;
     Qt::Key key;

@@ -5,22 +5,22 @@
 //
 //   noteview-demo --vault DIR [--default-all-spaces true|false] [--ring NOTE.md]...
 //                 [--pulse-every MS] [--halo-style STYLE] [--flash NOTE.md]...
-//                 [--popover NOTE.md=picker|countdown]... [--reminders] [--ready FILE]
-//                 [--backdrop]
+//                 [--popover NOTE.md=KIND]... [--share NOTE.md] [--reminders]
+//                 [--ready FILE] [--backdrop]
 //
 // --ring rings a note as the reminders do (raised with its halo, alarming, "ReminderFired",
 // then a pulse every --pulse-every ms, 2000 by default; 0 keeps the first pulse on).
 // --halo-style stores the look of ringing halos ("bloom", "rings", "both", "aura").
-// --flash flashes a note (the one-shot aura) now and every 2 s. --popover opens a note's
-// reminder picker or countdown. --reminders runs the reminder manager over the windows: due
+// --flash flashes a note (the one-shot aura) now and every 2 s. --popover opens one of a note's
+// popovers: color, delete, rename, spaces, picker or countdown. --share opens a note's share
+// menu. --reminders runs the reminder manager over the windows: due
 // reminders ring, with their sound and desktop notifications. --ready names a file written
 // once every window is shown and painted, for a script to wait on. --backdrop puts a
 // patterned window under the notes, so that translucency shows. The harness runs until it is
 // closed (or killed).
 //
 // The halos here stand in for the window manager's: made on a raise or a flash, faded out on
-// a restore. To show more (the share picker), give the views their hooks in makeHooks() and
-// add switches beside --ring.
+// a restore. The views have the app's own hooks (makeHooks()).
 
 #include "editor/BundledFonts.h"
 #include "noteview/AlarmHaloWindow.h"
@@ -171,13 +171,16 @@ int main(int argc, char** argv) {
     const QCommandLineOption flash(QStringLiteral("flash"),
                                    QStringLiteral("A note to flash every 2 s."),
                                    QStringLiteral("note"));
-    const QCommandLineOption popover(QStringLiteral("popover"),
-                                     QStringLiteral("A note's reminder popover to open."),
-                                     QStringLiteral("note=picker|countdown"));
+    const QCommandLineOption popover(
+        QStringLiteral("popover"), QStringLiteral("A note's popover to open."),
+        QStringLiteral("note=color|delete|rename|spaces|picker|countdown"));
+    const QCommandLineOption share(QStringLiteral("share"),
+                                   QStringLiteral("A note whose share menu to open."),
+                                   QStringLiteral("note"));
     const QCommandLineOption reminders(QStringLiteral("reminders"),
                                        QStringLiteral("Ring due reminders."));
     parser.addOptions({vault, defaultAllSpaces, ring, pulseEvery, ready, backdrop, haloStyle, flash,
-                       popover, reminders});
+                       popover, share, reminders});
     parser.process(app);
     if (!parser.isSet(vault)) {
         std::fprintf(stderr, "noteview-demo: --vault DIR is needed\n");
@@ -251,18 +254,30 @@ int main(int argc, char** argv) {
         flashing.start(2000);
     }
     // Once the windows are up and one has taken the focus (a popup closes when it moves).
-    QTimer::singleShot(500, [&services, requests = parser.values(popover)] {
-        for (const QString& request : requests) {
-            const QString id = request.section(u'=', 0, 0);
-            const bool countdown = request.section(u'=', 1) == QLatin1String("countdown");
-            if (StickyNoteView* view = services.view(id)) {
-                if (countdown)
-                    view->setShowReminderCountdown(true);
-                else
-                    view->setShowReminderPicker(true);
+    QTimer::singleShot(
+        500, [&services, requests = parser.values(popover), shared = parser.values(share)] {
+            const std::map<QString, NotePopoverKind> kinds = {
+                {QStringLiteral("color"), NotePopoverKind::colorPicker},
+                {QStringLiteral("delete"), NotePopoverKind::deleteConfirm},
+                {QStringLiteral("rename"), NotePopoverKind::rename},
+                {QStringLiteral("spaces"), NotePopoverKind::allSpaces},
+                {QStringLiteral("picker"), NotePopoverKind::reminderPicker},
+                {QStringLiteral("countdown"), NotePopoverKind::reminderCountdown},
+            };
+            for (const QString& request : requests) {
+                const auto kind = kinds.find(request.section(u'=', 1));
+                StickyNoteView* view = services.view(request.section(u'=', 0, 0));
+                if (!view || kind == kinds.end())
+                    continue;
+                if (kind->second == NotePopoverKind::rename)
+                    view->setRenameText(view->viewModel().title());
+                view->setPopoverState(kind->second, true);
             }
-        }
-    });
+            for (const QString& id : shared) {
+                if (StickyNoteView* view = services.view(id))
+                    view->shareNote();
+            }
+        });
 
     if (parser.isSet(ready)) {
         // After the first frames, the longest animation (the 0.55 s tint) and the popovers.

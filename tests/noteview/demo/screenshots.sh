@@ -4,7 +4,9 @@
 # hovered (the pointer moved over it with xdotool), one pinned with a reminder and the
 # all-Spaces badge, one collapsed, one ringing. Then the alarm halos: a yellow and a white note
 # ringing in each of the four looks, a focus flash (the one-shot aura) with the reminder
-# countdown open on another note, and the reminder picker.
+# countdown open on another note, and the reminder picker. Last the title bar's popovers (colour,
+# delete, rename, Spaces) on a yellow and a black note, one flipped above a note at the bottom of
+# the screen, and the share menu.
 #   scripts/with-display tests/noteview/demo/screenshots.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -73,7 +75,7 @@ shoot() {
   for _ in $(seq 1 200); do [ -e "$work/ready" ] && break; sleep 0.05; done
   [ -e "$work/ready" ] || { echo "screenshots: the demo did not start" >&2; cat "$work/demo-$name.log" >&2; exit 1; }
   sleep "$wait"
-  import -window root "$out/halo-$name.png"
+  import -window root "$out/$name.png"
   kill "$demo"
   wait "$demo" 2>/dev/null || true
 }
@@ -83,7 +85,7 @@ mkdir -p "$vault"
 note "Stand-up.md" "Stand-up" yellow 140 480 "" $'# Stand-up\nDemo the halo at 10:00.\n'
 note "Backup.md" "Backup" white 620 480 "" $'# Backup\nCheck the nightly backup.\n'
 for style in bloom rings both aura; do
-  shoot "$style" 0.7 --vault "$vault" --halo-style "$style" --ring Stand-up.md --ring Backup.md
+  shoot "halo-$style" 0.7 --vault "$vault" --halo-style "$style" --ring Stand-up.md --ring Backup.md
 done
 
 vault=$work/flash
@@ -92,7 +94,28 @@ later=$(date -u -d '+2 hours 5 minutes' +%Y-%m-%dT%H:%M:%SZ)
 note "Found.md" "Found it" blue 140 480 "" $'# Found it\nThe note the palette picked.\n'
 note "Later.md" "Later" green 620 520 "reminder: $later"$'\n' $'# Later\nA reminder to come.\n'
 note "Plan.md" "Plan" pink 1040 520 "" $'# Plan\nNo reminder yet.\n'
-shoot flash-and-countdown 0.0 --vault "$vault" --flash Found.md --popover Later.md=countdown
-shoot picker 0.2 --vault "$vault" --popover Plan.md=picker
+shoot halo-flash-and-countdown 0.0 --vault "$vault" --flash Found.md --popover Later.md=countdown
+shoot halo-picker 0.2 --vault "$vault" --popover Plan.md=picker
 
-echo "screenshots: $out/noteview-{light,dark}.png $out/halo-{bloom,rings,both,aura,flash-and-countdown,picker}.png"
+vault=$work/popovers
+mkdir -p "$vault"
+note "Groceries.md" "Groceries" yellow 120 600 $'allSpaces: true\n' \
+  $'# Groceries\n- [ ] oat milk\n- [x] lemons\n- bread, **sourdough**\n'
+note "Night shift.md" "Night shift" black 760 600 $'allSpaces: true\n' \
+  $'# Night shift\nCheck the backups at 02:00.\n'
+# A collapsed note whose strip is the screen's last 22 points (its file keeps the strip's size).
+note "Low.md" "Low on the screen" blue 440 4 $'collapsed: true\n' $'# Low on the screen\n'
+sed -i 's/^size_height: 200.0$/size_height: 22.0/' "$vault/Low.md"
+for kind in color delete rename spaces; do
+  for which in Groceries "Night shift"; do
+    shoot "popover-$kind-${which%% *}" 0.3 --vault "$vault" --default-all-spaces false \
+      --popover "$which.md=$kind"
+  done
+done
+shoot popover-flipped 0.3 --vault "$vault" --default-all-spaces false --popover "Low.md=delete"
+shoot share-menu 0.3 --vault "$vault" --default-all-spaces false --share Groceries.md
+
+echo "screenshots: $out/noteview-{light,dark}.png" \
+  "$out/halo-{bloom,rings,both,aura,flash-and-countdown,picker}.png" \
+  "$out/popover-{color,delete,rename,spaces}-{Groceries,Night}.png $out/popover-flipped.png" \
+  "$out/share-menu.png"
