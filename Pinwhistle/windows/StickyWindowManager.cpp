@@ -310,6 +310,11 @@ void StickyWindowManager::createPanel(const Note& note, std::optional<int> scrol
         vault->revealInFinder(n);
     };
     viewServices.hooks = m_viewHooks;
+    // "Open in Default Editor" opens the file in the folder the store reads, whatever the
+    // setting says since.
+    viewServices.share.vaultFolder = [vault = &m_vaultManager] {
+        return vault->currentVault() ? vault->currentVault()->path : QString();
+    };
     QPointer<StickyWindowManager> self(this);
     auto* view =
         new StickyNoteView(*vm,

@@ -393,6 +393,17 @@ TEST_F(WindowManagerTest, ARenameMovesEveryRecordAndTheLaterCallsFollow) {
     settle();
 }
 
+TEST_F(WindowManagerTest, TheViewsShareFindsTheNoteInTheStoresFolder) {
+    writeNote(QStringLiteral("Shared.md"), frameLines(100, 300, 280, 200) + "open: true\n");
+    openStore();
+    StickyPanel& panel = show(QStringLiteral("Shared.md"));
+    AppSettings::setValue(SettingsKey::vaultPath, QStringLiteral("/elsewhere"));
+    auto* view = qobject_cast<StickyNoteView*>(panel.content());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->shareServices().vaultFolder);
+    EXPECT_EQ(view->shareServices().vaultFolder(), store->currentVault()->path);
+}
+
 TEST_F(WindowManagerTest, ARefusedRenameChangesNothing) {
     writeNote(QStringLiteral("Old.md"), frameLines(100, 300, 280, 200) + "open: true\n");
     openStore();

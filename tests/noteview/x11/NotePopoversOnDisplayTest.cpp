@@ -85,6 +85,18 @@ protected:
         return QString::fromUtf8(xclip.readAllStandardOutput());
     }
 
+    // Opens one of the view's popovers and waits until the server shows it; null when it does
+    // not come.
+    NotePopover* present(StickyNoteView& view, NotePopoverKind kind) {
+        view.setPopoverState(kind, true);
+        NotePopover* popover = nullptr;
+        waitUntil([&] {
+            popover = view.popover(kind).popover();
+            return popover && probe.isViewable(id(popover));
+        });
+        return popover && probe.isViewable(id(popover)) ? popover : nullptr;
+    }
+
     X11Probe probe;
     std::unique_ptr<WindowServices> windowServices;
 };
@@ -106,12 +118,8 @@ protected:
 TEST_P(EachPopover, HangsBelowItsAnchorAndAClickElsewhereClosesIt) {
     StickyNoteView& view = openAt("Top.md", NoteColor::yellow, {200, 120});
     const QRect anchor = onScreen(anchorOf(view));
-    view.setPopoverState(GetParam().kind, true);
-    NotePopover* popover = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        popover = view.popover(GetParam().kind).popover();
-        return popover && probe.isViewable(id(popover));
-    }));
+    NotePopover* popover = present(view, GetParam().kind);
+    ASSERT_NE(popover, nullptr);
     EXPECT_EQ(popover->edge(), NotePopover::Edge::below);
     const QRect frame = probe.geometry(id(popover));
     // The arrow's tip touches the anchor's bottom edge, at its middle.
@@ -137,12 +145,8 @@ TEST_P(EachPopover, FlipsAboveItsAnchorNearTheBottomOfTheScreen) {
                view.window()->geometry() == probe.geometry(panel);
     })) << probe.geometry(panel).y();
     const QRect anchor = onScreen(anchorOf(view));
-    view.setPopoverState(GetParam().kind, true);
-    NotePopover* popover = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        popover = view.popover(GetParam().kind).popover();
-        return popover && probe.isViewable(id(popover));
-    }));
+    NotePopover* popover = present(view, GetParam().kind);
+    ASSERT_NE(popover, nullptr);
     EXPECT_EQ(popover->edge(), NotePopover::Edge::above);
     const QRect frame = probe.geometry(id(popover));
     EXPECT_EQ(frame.bottom() + 1, anchor.top());
@@ -157,11 +161,7 @@ TEST_P(EachPopover, AnotherWindowOfTheAppComingToTheFrontClosesItAndGetsTheKeys)
     ASSERT_TRUE(waitUntil([&] { return probe.isViewable(id(&other)); }));
     view.window()->activateWindow();
     ASSERT_TRUE(waitUntil([&] { return view.window()->isActiveWindow(); }));
-    view.setPopoverState(GetParam().kind, true);
-    ASSERT_TRUE(waitUntil([&] {
-        NotePopover* p = view.popover(GetParam().kind).popover();
-        return p && probe.isViewable(id(p));
-    }));
+    ASSERT_NE(present(view, GetParam().kind), nullptr);
     // As a hotkey brings its window up, without a click.
     windowServices->activate(WindowServices::windowOf(&other));
     ASSERT_TRUE(waitUntil([&] { return !view.popoverState(GetParam().kind); }));
@@ -189,11 +189,7 @@ TEST_F(NotePopoversOnDisplay, ReturnTypedIntoAnotherWindowOfTheAppDeletesNothing
     view.window()->activateWindow();
     ASSERT_TRUE(
         waitUntil([&] { return QGuiApplication::focusWindow() == view.window()->windowHandle(); }));
-    view.setShowDeleteConfirm(true);
-    ASSERT_TRUE(waitUntil([&] {
-        NotePopover* p = view.popover(NotePopoverKind::deleteConfirm).popover();
-        return p && probe.isViewable(id(p));
-    }));
+    ASSERT_NE(present(view, NotePopoverKind::deleteConfirm), nullptr);
     // The other window comes to the front as a hotkey's window does, without a click.
     windowServices->activate(WindowServices::windowOf(&other));
     ASSERT_TRUE(waitUntil([&] { return !view.showDeleteConfirm(); }));
@@ -211,11 +207,7 @@ TEST_F(NotePopoversOnDisplay, ReturnTypedIntoTheNoteDeletesIt) {
     view.window()->activateWindow();
     ASSERT_TRUE(
         waitUntil([&] { return QGuiApplication::focusWindow() == view.window()->windowHandle(); }));
-    view.setShowDeleteConfirm(true);
-    ASSERT_TRUE(waitUntil([&] {
-        NotePopover* p = view.popover(NotePopoverKind::deleteConfirm).popover();
-        return p && probe.isViewable(id(p));
-    }));
+    ASSERT_NE(present(view, NotePopoverKind::deleteConfirm), nullptr);
     xdotool({"key", "--clearmodifiers", "Return"});
     ASSERT_TRUE(waitUntil([&] { return services->count("deleteNote") == 1; }));
     EXPECT_FALSE(QFile::exists(pathOf("Gone.md")));
