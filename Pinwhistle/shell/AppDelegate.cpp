@@ -2,6 +2,7 @@
 
 #include "editor/BundledFonts.h"
 #include "noteview/GripDotWave.h"
+#include "noteview/ReminderManager.h"
 #include "noteview/VisualEffectBlur.h"
 #include "palette/PaletteStress.h"
 #include "palette/SearchWindowController.h"
@@ -47,7 +48,8 @@ AppDelegate::~AppDelegate() {
     m_observers.clear();
     if (m_windowServices)
         VisualEffectBlur::setCompositorQuery(std::move(m_previousCompositorQuery));
-    // The window manager and the palette hold the store; they go first.
+    // The reminders, the window manager and the palette hold the store; they go first.
+    m_reminderManager.reset();
     m_stickyWindowManager.reset();
     m_searchWindowController.reset();
     // The dots draw into the icon; the menu outlives the icon that shows it.
@@ -97,6 +99,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     retireStaleTutorialIfNeeded();
     showOnboardingIfNeeded();
     setupTutorialObservers();
+    if (m_vaultManager && m_stickyWindowManager)
+        m_reminderManager = makeReminderManager();
     setupReminderObservers();
     scheduleTriggerFirstRunHint();
 }
@@ -127,13 +131,15 @@ void AppDelegate::setupWindowManagers() {
     SearchWindowController::Services paletteServices;
     paletteServices.windowServices = m_windowServices;
     paletteServices.clock = &m_clock;
+    paletteServices.screens = m_services.screens;
     m_stickyWindowManager.reset();
     m_searchWindowController =
         std::make_unique<SearchWindowController>(*m_vaultManager, paletteServices);
     m_stickyWindowManager = std::make_unique<StickyWindowManager>(
         *m_vaultManager,
-        StickyWindowManager::Services{m_windowServices, &DesktopScreens::system(), &m_clock,
-                                      &m_notifications, std::nullopt});
+        StickyWindowManager::Services{
+            m_windowServices, m_services.screens ? m_services.screens : &DesktopScreens::system(),
+            &m_clock, &m_notifications, std::nullopt});
     wirePalette(*m_searchWindowController);
 
     // A developer harness runs instead of the session: the first switch that is on.
@@ -142,6 +148,21 @@ void AppDelegate::setupWindowManagers() {
         return;
     }
     m_stickyWindowManager->restoreSession();
+}
+
+std::unique_ptr<ReminderManager> AppDelegate::makeReminderManager() {
+    QPointer<AppDelegate> self(this);
+    ReminderManager::Services services;
+    services.clock = &m_clock;
+    services.notifications = &m_notifications;
+    if (m_services.configureReminders)
+        m_services.configureReminders(services);
+    return std::make_unique<ReminderManager>(
+        *m_vaultManager,
+        [self]() -> NoteWindowServices* {
+            return self ? self->m_stickyWindowManager.get() : nullptr;
+        },
+        services);
 }
 
 void AppDelegate::wirePalette(SearchWindowController& palette) {
@@ -343,12 +364,21 @@ void AppDelegate::unregisterActiveAlarm(const QString& noteId) {
 }
 
 void AppDelegate::handleStatusBarClick() {
-    if (m_activeAlarmNoteIds.isEmpty())
+    if (m_activeAlarmNoteIds.isEmpty() || !m_stickyWindowManager)
         return;
     const int count = int(m_activeAlarmNoteIds.size());
     const int position = m_alarmCycleIndex % count;
     m_alarmCycleIndex = (m_alarmCycleIndex + 1) % count;
-    Q_UNUSED(position);
+    const QString& noteId = m_activeAlarmNoteIds[position];
+    if (!m_vaultManager)
+        return;
+    for (const Note& note : m_vaultManager->notes()) {
+        if (note.filename == noteId) {
+            // Shown, raised and given the keyboard: the app is active with it.
+            m_stickyWindowManager->showWindow(note);
+            return;
+        }
+    }
 }
 
 void AppDelegate::playDotsWave(const QString& direction) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "noteview/ReminderManager.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "shell/DeveloperHarness.h"
@@ -18,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+class DesktopScreens;
 class QSystemTrayIcon;
 class SearchWindowController;
 class StatusBarDotsRenderer;
@@ -47,9 +49,13 @@ public:
         std::function<std::unique_ptr<Updater>(bool start)> makeUpdater;
         // The window manager's services for every window of the app; made once when none.
         WindowServices* windowServices = nullptr;
+        // The screens windows are placed on: the desktop's.
+        DesktopScreens* screens = nullptr;
         // Runs a developer harness that is switched on (each ends the process): the
         // harnesses' own runs when unset.
         std::function<void(DeveloperHarness::Kind)> runHarness;
+        // Adjusts the reminder manager's services (its bubbles and sound) before it is made.
+        std::function<void(ReminderManager::Services&)> configureReminders;
     };
 
     AppDelegate();
@@ -140,10 +146,6 @@ public:
         std::function<void(AppDelegate&, const URLRequest&)> run;
     };
     static const QList<URLVerb>& urlVerbs();
-    // The note "open" shows: the first (in the store's order) whose file name is the "note"
-    // value with ".md" or the value itself, else the first whose title contains the "title"
-    // value in any letter case. A name, never a path: only the store's notes can match.
-    static std::optional<Note> noteToOpen(const URLRequest& request, const QList<Note>& notes);
 
     // ---- Reminders ----
     void setupReminderObservers();
@@ -170,6 +172,7 @@ public:
         return m_searchWindowController.get();
     }
     StickyWindowManager* stickyWindowManager() const { return m_stickyWindowManager.get(); }
+    ReminderManager* reminderManager() const { return m_reminderManager.get(); }
     QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
     StatusMenu* statusMenu() const { return m_statusMenu.get(); }
     StatusBarDotsRenderer* statusBarDots() const { return m_statusBarDots.get(); }
@@ -180,6 +183,7 @@ private:
     void runMenuItem(StatusMenu::Item item);
     void playDotsWave(const QString& direction);
     void wirePalette(SearchWindowController& palette);
+    std::unique_ptr<ReminderManager> makeReminderManager();
     void runHarness(DeveloperHarness::Kind harness);
     // Hides the palette without giving the focus back to the window it came from.
     void hidePaletteForNewNote();
@@ -203,6 +207,7 @@ private:
     std::unique_ptr<VaultManager> m_vaultManager;
     std::unique_ptr<SearchWindowController> m_searchWindowController;
     std::unique_ptr<StickyWindowManager> m_stickyWindowManager;
+    std::unique_ptr<ReminderManager> m_reminderManager;
 
     QStringList m_activeAlarmNoteIds; // in order of arrival, no repeats
     int m_alarmCycleIndex = 0;

@@ -94,4 +94,9 @@ std::optional<Note> noteToOpen(const QList<Note>& notes, const std::optional<QSt
     return std::nullopt;
 }
 
+std::optional<Note> noteToOpen(const URLRequest& request, const QList<Note>& notes) {
+    return noteToOpen(notes, request.value(QStringLiteral("note")),
+                      request.value(QStringLiteral("title")));
+}
+
 } // namespace URLValues

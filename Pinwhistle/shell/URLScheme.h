@@ -42,5 +42,7 @@ inline constexpr double defaultAlarmPreviewSeconds = 6;
 // naming a hidden file finds nothing by name; an empty value finds nothing.
 std::optional<Note> noteToOpen(const QList<Note>& notes, const std::optional<QString>& note,
                                const std::optional<QString>& title);
+// The same with the request's "note" and "title" values.
+std::optional<Note> noteToOpen(const URLRequest& request, const QList<Note>& notes);
 
 } // namespace URLValues

@@ -49,7 +49,7 @@ const QList<AppDelegate::URLVerb>& AppDelegate::urlVerbs() {
              StickyWindowManager* windows = app.stickyWindowManager();
              if (!store || !windows)
                  return;
-             if (const std::optional<Note> note = noteToOpen(request, store->notes()))
+             if (const std::optional<Note> note = URLValues::noteToOpen(request, store->notes()))
                  windows->showWindow(*note);
          }},
         plain("tidy", &AppDelegate::doTidyUp),
@@ -66,23 +66,6 @@ const QList<AppDelegate::URLVerb>& AppDelegate::urlVerbs() {
         plain("preferences", &AppDelegate::openPreferences),
     };
     return verbs;
-}
-
-std::optional<Note> AppDelegate::noteToOpen(const URLRequest& request, const QList<Note>& notes) {
-    if (const std::optional<QString> name = request.value(QStringLiteral("note"))) {
-        const QString withExtension = *name + QStringLiteral(".md");
-        for (const Note& note : notes) {
-            if (note.filename == withExtension || note.filename == *name)
-                return note;
-        }
-    }
-    if (const std::optional<QString> title = request.value(QStringLiteral("title"))) {
-        for (const Note& note : notes) {
-            if (note.title.toLower().contains(title->toLower()))
-                return note;
-        }
-    }
-    return std::nullopt;
 }
 
 void AppDelegate::handleURL(const QString& url) {

@@ -7,6 +7,8 @@
 #include "platform/gui/RaisedWindows.h"
 #include "shell/StatusBarDotsRenderer.h"
 #include "shell/StatusMenu.h"
+#include "windows/StickyPanel.h"
+#include "windows/StickyWindowManager.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -15,6 +17,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSystemTrayIcon>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -255,11 +258,17 @@ TEST_F(AppDelegateTest, EveryVerbIsInTheTableOnce) {
     for (const AppDelegate::URLVerb& verb : AppDelegate::urlVerbs())
         verbs << verb.verb;
     EXPECT_EQ(verbs.removeDuplicates(), 0);
-    for (const char* verb :
-         {"new", "paste", "search", "palette", "browse", "toggle", "show", "hide", "open", "tidy",
-          "sidebar-right", "sidebar-left", "stack-color", "stack-collapsed", "bottom-strip",
-          "previous-arrangement", "collapse-all", "expand-all", "fit-height", "float",
-          "preferences"})
+    for (const char* verb : {"new",           "paste",
+                             "search",        "palette",
+                             "browse",        "toggle",
+                             "show",          "hide",
+                             "open",          "tidy",
+                             "sidebar-right", "sidebar-left",
+                             "stack-color",   "stack-collapsed",
+                             "bottom-strip",  "previous-arrangement",
+                             "collapse-all",  "expand-all",
+                             "fit-height",    "float",
+                             "preferences"})
         EXPECT_TRUE(verbs.contains(QString::fromUtf8(verb))) << verb;
 }
 
@@ -343,5 +352,68 @@ INSTANTIATE_TEST_SUITE_P(
                      nullptr},
         CreationCase{"the_clipboard_as_text", Kind::clipboard, true, true, false, "right"}),
     [](const testing::TestParamInfo<CreationCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// ---- With the note windows ----
+
+using AppDelegateWindowsTest = AppDelegateFixture;
+
+TEST_F(AppDelegateWindowsTest, NotesMarkedOpenHaveWindowsOnceStartedAndRemindersAManager) {
+    putNote("Open.md", "open: true\n", "# Open\n");
+    putNote("Closed.md", "open: false\n", "# Closed\n");
+    AppDelegate& delegate = start();
+    ASSERT_NE(delegate.stickyWindowManager(), nullptr);
+    EXPECT_EQ(delegate.stickyWindowManager()->noteIds(), QStringList({"Open.md"}));
+    EXPECT_NE(delegate.reminderManager(), nullptr);
+}
+
+TEST_F(AppDelegateWindowsTest, WithoutAStoreThereAreNoWindowsAndNoReminders) {
+    withoutStore = true;
+    AppDelegate& delegate = start();
+    EXPECT_EQ(delegate.stickyWindowManager(), nullptr);
+    EXPECT_EQ(delegate.reminderManager(), nullptr);
+    EXPECT_NE(delegate.statusItem(), nullptr);
+}
+
+TEST_F(AppDelegateWindowsTest, AHarnessRunsInsteadOfTheSession) {
+    putNote("Open.md", "open: true\n", "# Open\n");
+    qputenv("PINWHISTLE_WINDOW_STRESS", "1");
+    AppDelegate& delegate = start();
+    qunsetenv("PINWHISTLE_WINDOW_STRESS");
+    EXPECT_TRUE(delegate.stickyWindowManager()->noteIds().isEmpty()) << "nothing reopened";
+    EXPECT_EQ(harnessesRun,
+              std::vector<DeveloperHarness::Kind>{DeveloperHarness::Kind::windowStress});
+}
+
+// Where the keyboard goes is seen on a display of its own (the end-to-end tests).
+TEST_F(AppDelegateWindowsTest, EveryKindOfNewNoteGetsItsWindow) {
+    AppDelegate& delegate = start();
+    delegate.createNewNote();
+    delegate.createNoteWithTitle(QStringLiteral("Trip"));
+    delegate.createNote(QStringLiteral("Shopping\n* milk\n"));
+    QStringList ids = delegate.stickyWindowManager()->noteIds();
+    ids.sort();
+    EXPECT_EQ(ids, QStringList({"2026-03-14 09-05.md", "Shopping.md", "Trip.md"}));
+}
+
+TEST_F(AppDelegateWindowsTest, LeftClicksWhileNotesRingBringThemForwardInTurn) {
+    putNote("A.md", "open: true\n", "# A\n");
+    putNote("B.md", "open: true\n", "# B\n");
+    AppDelegate& delegate = start();
+    StickyWindowManager& windows = *delegate.stickyWindowManager();
+    notifications.post(NotificationName::ReminderFired, QStringLiteral("A.md"));
+    notifications.post(NotificationName::ReminderFired, QStringLiteral("B.md"));
+    notifications.post(NotificationName::ReminderFired, QStringLiteral("Gone.md"));
+    QStringList forward;
+    for (int click = 0; click < 4; ++click) {
+        delegate.handleStatusBarClick();
+        forward << windows.activeNoteId().value_or(QString());
+    }
+    EXPECT_EQ(forward, QStringList({"A.md", "B.md", "B.md", "A.md"}))
+        << "a ringing note the store no longer has brings nothing forward";
+}
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "platform/ManualClock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/gui/DesktopSettings.h"
+#include "platform/gui/FakeDesktopScreens.h"
+#include "platform/gui/FakeSoundPlayer.h"
 #include "platform/gui/Updater.h"
 #include "shell/AppDelegate.h"
 #include "store/AppSettings.h"
@@ -76,6 +78,11 @@ protected:
         s.clock = &clock;
         s.notifications = &notifications;
         s.windowServices = windowServices;
+        s.screens = &screens;
+        s.configureReminders = [this](ReminderManager::Services& reminders) {
+            reminders.sounds = &sounds;
+            reminders.useDesktopNotifications = false;
+        };
         s.runHarness = [this](DeveloperHarness::Kind kind) { harnessesRun.push_back(kind); };
         s.makeUpdater = [this](bool start) {
             auto made = std::make_unique<RecordingUpdater>(start);
@@ -127,6 +134,8 @@ protected:
     NotificationCenter notifications;
     std::vector<DeveloperHarness::Kind> harnessesRun;
     WindowServices* windowServices = nullptr; // the platform's when none
+    FakeDesktopScreens screens;
+    FakeSoundPlayer sounds;
     bool withoutStore = false;
     RecordingUpdater* updater = nullptr;
     std::unique_ptr<AppDelegate> app;

@@ -17,7 +17,7 @@ std::optional<QString> opened(const char* url) {
     const std::optional<URLRequest> request = URLRequest::parse(QString::fromUtf8(url));
     if (!request)
         return QStringLiteral("<unparsed>");
-    const std::optional<Note> note = AppDelegate::noteToOpen(*request, notes());
+    const std::optional<Note> note = URLValues::noteToOpen(*request, notes());
     return note ? std::optional<QString>(note->filename) : std::nullopt;
 }
 
@@ -47,6 +47,7 @@ TEST(URLOpenVerb, WithoutAMatchingNameTheTitleIsSearchedInAnyLetterCase) {
 TEST(URLOpenVerb, ANameIsNeverAPath) {
     EXPECT_EQ(opened("pinwhistle://open?note=../Notes/Groceries"), std::nullopt);
     EXPECT_EQ(opened("pinwhistle://open?note=/tmp/Groceries.md"), std::nullopt);
+    EXPECT_EQ(opened("pinwhistle://open?note=.Groceries"), std::nullopt) << "a hidden file";
 }
 
 TEST(URLOpenVerb, IsInTheVerbTable) {
