@@ -7,6 +7,7 @@
 #include "support/TestFiles.h"
 #include "support/X11Probe.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -49,14 +50,15 @@ private:
     QProcess m_process;
 };
 
-// The app's windows as `xwininfo -root -tree` lists them: absolute frame and nesting.
+// The app's windows as `xwininfo -root -tree` lists them, mapped ones only (windows once shown
+// stay listed after they are hidden).
 struct ListedWindow {
-    QString id;
-    QRect frame;
-    bool embedded = false; // inside another client's window (the tray's)
+    quint32 id = 0;
+    QRect frame;         // absolute
+    bool nested = false; // inside another client's window: the tray's, or a window manager frame
+    bool overrideRedirect = false;
 };
 
-// Mapped ones only: windows once shown stay listed after they are hidden.
 QList<ListedWindow> appWindows(const PrivateDisplay& display) {
     const PrivateDisplay::Result tree =
         display.run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
@@ -66,19 +68,23 @@ QList<ListedWindow> appWindows(const PrivateDisplay& display) {
     QList<ListedWindow> windows;
     for (const QString& text : QString::fromUtf8(tree.out).split(u'\n')) {
         const QRegularExpressionMatch m = line.match(text);
-        if (!m.hasMatch() || !probe.isViewable(m.captured(2).toUInt(nullptr, 16)))
+        if (!m.hasMatch())
             continue;
-        windows.append({m.captured(2),
+        const quint32 id = m.captured(2).toUInt(nullptr, 16);
+        if (!probe.isViewable(id))
+            continue;
+        windows.append({id,
                         QRect(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(3).toInt(),
                               m.captured(4).toInt()),
-                        m.captured(1).size() > 5});
+                        m.captured(1).size() > 5, probe.isOverrideRedirect(id)});
     }
     return windows;
 }
 
+// The tray icon: a small window of the app inside the tray's.
 std::optional<QRect> embeddedIcon(const PrivateDisplay& display) {
     for (const ListedWindow& window : appWindows(display)) {
-        if (window.embedded)
+        if (window.nested && window.frame.width() <= 40 && window.frame.height() <= 40)
             return window.frame;
     }
     return std::nullopt;
@@ -101,19 +107,19 @@ std::optional<QRect> waitForIcon(const PrivateDisplay& display) {
     return settled;
 }
 
-// The open menu: a top-level of the app taller than any icon.
+// The open menu: a popup of the app, taller than a line.
 std::optional<QRect> openMenu(const PrivateDisplay& display) {
     for (const ListedWindow& window : appWindows(display)) {
-        if (!window.embedded && window.frame.height() > 200)
+        if (window.overrideRedirect && window.frame.height() > 200)
             return window.frame;
     }
     return std::nullopt;
 }
 
-// A tool tip: a small top-level of the app, one line high.
+// A tool tip: a popup of the app one line high.
 std::optional<QRect> toolTip(const PrivateDisplay& display) {
     for (const ListedWindow& window : appWindows(display)) {
-        if (!window.embedded && window.frame.height() < 40 && window.frame.width() > 20)
+        if (window.overrideRedirect && window.frame.height() < 40 && window.frame.width() > 20)
             return window.frame;
     }
     return std::nullopt;
@@ -147,6 +153,15 @@ protected:
     }
     QStringList noteFiles() const {
         return QDir(app.vaultPath()).entryList({QStringLiteral("*.md")}, QDir::Files);
+    }
+    QByteArray noteFile(const QString& name) const {
+        return TestFiles::bytesOf(QDir(app.vaultPath()).filePath(name));
+    }
+    void putNote(const QString& name, const QByteArray& header) {
+        TestFiles::put(QDir(app.vaultPath()).filePath(name),
+                       "---\ntitle: \"" + name.chopped(3).toUtf8() +
+                           "\"\ncreated: 2026-01-05T08:00:00Z\n" + header + "---\n\n# " +
+                           name.chopped(3).toUtf8() + "\n");
     }
 
     PrivateDisplay* display = nullptr;
@@ -185,13 +200,24 @@ TEST_F(TrayTest, TheIconEmbedsInATrayStartedLaterAndItsMenuMakesANote) {
     EXPECT_TRUE(file.contains("title: \"" + title.toUtf8() + "\"\n")) << file.toStdString();
     EXPECT_TRUE(file.endsWith("\n\n# " + title.toUtf8() + "\n")) << file.toStdString();
 
+    // Its window, with the keyboard in its text and the caret at its end.
+    const QString window = display->waitForWindow(u'^' + QRegularExpression::escape(title) + u'$');
+    ASSERT_FALSE(window.isEmpty()) << "the new note's window";
+    xdotool({QStringLiteral("type"), QStringLiteral(" typed")});
+    EXPECT_TRUE(TestEnvironment::waitUntil(
+        [&] { return noteFile(name).contains("\n\n# " + title.toUtf8() + "\n typed"); }, 10s))
+        << noteFile(name).toStdString();
+
     EXPECT_EQ(app.stop(), 0) << "SIGTERM ends the app cleanly";
     EXPECT_TRUE(app.log().contains(QStringLiteral("[save] applicationWillTerminate")));
+    EXPECT_TRUE(noteFile(name).contains("\nopen: true\n")) << "reopened at the next start";
 }
 
-TEST_F(TrayTest, QuitFromTheMenuEndsTheApp) {
+TEST_F(TrayTest, QuitFromTheMenuEndsTheAppWithItsNotesStillOpen) {
+    putNote("Groceries.md", "open: true\n");
     Tray tray(*display);
     ASSERT_TRUE(app.start());
+    ASSERT_FALSE(display->waitForWindow(QStringLiteral("^Groceries$")).isEmpty());
     const std::optional<QRect> icon = waitForIcon(*display);
     ASSERT_TRUE(icon);
     ASSERT_TRUE(openMenuByRightClick(*icon));
@@ -202,6 +228,62 @@ TEST_F(TrayTest, QuitFromTheMenuEndsTheApp) {
     EXPECT_EQ(app.stop(), 0);
     const QString log = app.log();
     EXPECT_EQ(log.count(QStringLiteral("[save] applicationWillTerminate")), 1);
+    EXPECT_TRUE(noteFile(QStringLiteral("Groceries.md")).contains("\nopen: true\n"));
+}
+
+// Ending an alarm from its note (a click, Escape) gives the icon its menu back; the
+// delegate's own test shows that, with the reminders' notifications.
+TEST_F(TrayTest, RingingNotesComeForwardOneAfterTheOtherFromTheIcon) {
+    const QByteArray due =
+        QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODate).toUtf8();
+    putNote("Alarm one.md", "position_x: 100\nposition_y: 300\nsize_width: 280\n"
+                            "size_height: 200\nopen: true\nreminder: " +
+                                due + "\n");
+    putNote("Alarm two.md", "position_x: 500\nposition_y: 300\nsize_width: 280\n"
+                            "size_height: 200\nopen: true\nreminder: " +
+                                due + "\n");
+    Tray tray(*display);
+    ASSERT_TRUE(app.start());
+    const std::optional<QRect> icon = waitForIcon(*display);
+    ASSERT_TRUE(icon);
+    const quint32 one = display->waitForWindow(QStringLiteral("^Alarm one$")).toUInt();
+    const quint32 two = display->waitForWindow(QStringLiteral("^Alarm two$")).toUInt();
+    ASSERT_TRUE(one && two);
+    const X11Probe probe(display->name());
+    constexpr quint32 urgency = 1u << 8;
+    ASSERT_TRUE(TestEnvironment::waitUntil(
+        [&] { return (probe.wmHintsFlags(one) & urgency) && (probe.wmHintsFlags(two) & urgency); },
+        15s))
+        << "both ring";
+
+    // A left click brings the next ringing note forward; until the icon has heard that both
+    // ring, it opens the menu instead, which Escape closes again.
+    const auto leftClickBrings = [&](quint32 window) {
+        return TestEnvironment::waitUntil(
+            [&] {
+                if (openMenu(*display))
+                    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+                xdotool({QStringLiteral("mousemove"), QString::number(icon->center().x()),
+                         QString::number(icon->center().y()), QStringLiteral("click"),
+                         QStringLiteral("1")});
+                return TestEnvironment::waitUntil(
+                           [&] { return probe.activeWindow() == window || openMenu(*display); },
+                           3s) &&
+                       probe.activeWindow() == window;
+            },
+            15s);
+    };
+    EXPECT_TRUE(leftClickBrings(one));
+    EXPECT_TRUE(leftClickBrings(two));
+    EXPECT_TRUE(leftClickBrings(one));
+
+    // A right click still opens the menu.
+    ASSERT_TRUE(openMenuByRightClick(*icon));
+    EXPECT_TRUE(display->screenshot(shotPath("e2e-tray-menu-while-ringing.png")));
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return !openMenu(*display); }, 5s));
+
+    EXPECT_EQ(app.stop(), 0);
 }
 
 } // namespace
