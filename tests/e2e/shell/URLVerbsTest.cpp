@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,49 @@ TEST_F(URLVerbsTest, PasteMakesANoteOfTheClipboardsText) {
     const QByteArray file = noteFile(QStringLiteral("Shopping.md"));
     EXPECT_TRUE(file.contains("color: green\n"));
     EXPECT_TRUE(file.endsWith("\n\nShopping\n\n- milk\n")) << file.toStdString();
+    EXPECT_EQ(app.stop(), 0);
+}
+
+// Which of the app's note windows are mapped, by name.
+bool isShown(const PrivateDisplay& display, const QString& title) {
+    const PrivateDisplay::Result found =
+        display.run(QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                     QStringLiteral("--name"), u'^' + QRegularExpression::escape(title) + u'$'});
+    return !found.out.trimmed().isEmpty();
+}
+
+TEST_F(URLVerbsTest, OpenShowsANoteByItsNameOrByItsTitle) {
+    putNote(QStringLiteral("Groceries.md"));
+    putNote(QStringLiteral("Trip plan.md"));
+    putNote(QStringLiteral("Secret.md"));
+    startApp();
+    EXPECT_FALSE(isShown(*display, QStringLiteral("Groceries")));
+
+    send(QStringLiteral("pinwhistle://open?note=Groceries"));
+    EXPECT_FALSE(display->waitForWindow(QStringLiteral("^Groceries$")).isEmpty());
+    send(QStringLiteral("pinwhistle://open?note=Missing&title=PLAN"));
+    EXPECT_FALSE(display->waitForWindow(QStringLiteral("^Trip plan$")).isEmpty());
+
+    send(QStringLiteral("pinwhistle://open?note=Secret.md"));
+    EXPECT_FALSE(display->waitForWindow(QStringLiteral("^Secret$")).isEmpty())
+        << "with the extension too";
+    EXPECT_EQ(app.stop(), 0);
+}
+
+TEST_F(URLVerbsTest, APathNeverOpensANoteItNames) {
+    putNote(QStringLiteral("Secret.md"));
+    startApp();
+    const QString vault = QDir(app.vaultPath()).dirName();
+    for (const QString& path :
+         {QStringLiteral("../") + vault + QStringLiteral("/Secret"),
+          QDir(app.vaultPath()).filePath(QStringLiteral("Secret.md")), QStringLiteral("./Secret")})
+        send(QStringLiteral("pinwhistle://open?note=") +
+             QString::fromUtf8(QUrl::toPercentEncoding(path)));
+    // A marker URL after them: once it is handled, the paths have been too.
+    send(QStringLiteral("pinwhistle://new"));
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return noteFiles().size() == 2; }, 5s));
+    EXPECT_FALSE(isShown(*display, QStringLiteral("Secret")));
     EXPECT_EQ(app.stop(), 0);
 }
 
