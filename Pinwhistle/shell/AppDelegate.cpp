@@ -347,7 +347,7 @@ void AppDelegate::menuNeedsUpdate() {
 
 void AppDelegate::refreshHideAllMenuItem() {
     if (m_statusMenu)
-        m_statusMenu->setNotesHidden(false);
+        m_statusMenu->setNotesHidden(notesHidden());
 }
 
 void AppDelegate::registerActiveAlarm(const QString& noteId) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "noteview/AlarmHalo.h"
 #include "noteview/ReminderManager.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
@@ -135,6 +136,11 @@ public:
     void fitActiveNoteHeightToContent();
     bool notesHidden() const;
     bool isFloatingOnTop() const;
+    // An alarm look on a note for a while (none: the stored style, the note the manager picks).
+    void previewAlarm(std::optional<AlarmHaloStyle> style, double seconds,
+                      const std::optional<QString>& noteId);
+    // The focus flash on the frontmost note, or on the note named.
+    void previewFocus(const std::optional<QString>& noteId);
 
     // ---- URLs ----
     // Every "pinwhistle:" URL the app receives, from the bus or from its own arguments, as

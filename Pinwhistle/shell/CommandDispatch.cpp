@@ -79,14 +79,30 @@ bool AppDelegate::isFloatingOnTop() const {
     return m_stickyWindowManager && m_stickyWindowManager->isFloatingOnTop();
 }
 
+// Each calls the window manager's operation of the same name (hide or show all, collapse,
+// expand, fit, the arrangements and their undo) once the manager offers it; until then it does
+// nothing, as it does without a manager.
 void AppDelegate::toggleVisibility() {}
 void AppDelegate::collapseAllWindows() {}
 void AppDelegate::expandAllWindows() {}
 void AppDelegate::fitActiveNoteHeightToContent() {}
-void AppDelegate::doTidyUp() {}
-void AppDelegate::doSidebarRight() {}
-void AppDelegate::doSidebarLeft() {}
-void AppDelegate::doStackByColor() {}
-void AppDelegate::doStackCollapsed() {}
-void AppDelegate::doBottomStrip() {}
-void AppDelegate::doPreviousArrangement() {}
+void AppDelegate::doTidyUp() {}              // tidyUp()
+void AppDelegate::doSidebarRight() {}        // arrangeSidebar(true)
+void AppDelegate::doSidebarLeft() {}         // arrangeSidebar(false)
+void AppDelegate::doStackByColor() {}        // stackByColor()
+void AppDelegate::doStackCollapsed() {}      // stackCollapsed()
+void AppDelegate::doBottomStrip() {}         // bottomStrip()
+void AppDelegate::doPreviousArrangement() {} // restorePreviousArrangement()
+
+void AppDelegate::previewAlarm(std::optional<AlarmHaloStyle> style, double seconds,
+                               const std::optional<QString>& noteId) {
+    // previewAlarm(style, seconds, noteId) of the window manager.
+    Q_UNUSED(style);
+    Q_UNUSED(seconds);
+    Q_UNUSED(noteId);
+}
+
+void AppDelegate::previewFocus(const std::optional<QString>& noteId) {
+    // flashFocusOnFrontmost(noteId) of the window manager.
+    Q_UNUSED(noteId);
+}

@@ -52,6 +52,18 @@ const QList<AppDelegate::URLVerb>& AppDelegate::urlVerbs() {
              if (const std::optional<Note> note = URLValues::noteToOpen(request, store->notes()))
                  windows->showWindow(*note);
          }},
+        {QStringLiteral("preview-alarm"),
+         [](AppDelegate& app, const Request& request) {
+             const std::optional<QString> style = request.value(QStringLiteral("style"));
+             app.previewAlarm(
+                 style ? alarmHaloStyle(*style) : std::nullopt,
+                 URLValues::alarmPreviewSeconds(request.value(QStringLiteral("seconds"))),
+                 request.value(QStringLiteral("note")));
+         }},
+        {QStringLiteral("preview-focus"),
+         [](AppDelegate& app, const Request& request) {
+             app.previewFocus(request.value(QStringLiteral("note")));
+         }},
         plain("tidy", &AppDelegate::doTidyUp),
         plain("sidebar-right", &AppDelegate::doSidebarRight),
         plain("sidebar-left", &AppDelegate::doSidebarLeft),

@@ -253,23 +253,22 @@ TEST_F(AppDelegateTest, URLsMakeNotesInTheirColourAndVerbsMatchExactly) {
     EXPECT_FALSE(logged().filter("other://").size());
 }
 
-TEST_F(AppDelegateTest, EveryVerbIsInTheTableOnce) {
+TEST_F(AppDelegateTest, EveryVerbIsInTheTableOnceInItsOrder) {
     QStringList verbs;
     for (const AppDelegate::URLVerb& verb : AppDelegate::urlVerbs())
         verbs << verb.verb;
-    EXPECT_EQ(verbs.removeDuplicates(), 0);
-    for (const char* verb : {"new",           "paste",
-                             "search",        "palette",
-                             "browse",        "toggle",
-                             "show",          "hide",
-                             "open",          "tidy",
-                             "sidebar-right", "sidebar-left",
-                             "stack-color",   "stack-collapsed",
-                             "bottom-strip",  "previous-arrangement",
-                             "collapse-all",  "expand-all",
-                             "fit-height",    "float",
-                             "preferences"})
-        EXPECT_TRUE(verbs.contains(QString::fromUtf8(verb))) << verb;
+    EXPECT_EQ(verbs, QStringList({"new",           "paste",
+                                  "search",        "palette",
+                                  "browse",        "toggle",
+                                  "show",          "hide",
+                                  "open",          "preview-alarm",
+                                  "preview-focus", "tidy",
+                                  "sidebar-right", "sidebar-left",
+                                  "stack-color",   "stack-collapsed",
+                                  "bottom-strip",  "previous-arrangement",
+                                  "collapse-all",  "expand-all",
+                                  "fit-height",    "float",
+                                  "preferences"}));
 }
 
 } // namespace
@@ -414,6 +413,70 @@ TEST_F(AppDelegateWindowsTest, LeftClicksWhileNotesRingBringThemForwardInTurn) {
     }
     EXPECT_EQ(forward, QStringList({"A.md", "B.md", "B.md", "A.md"}))
         << "a ringing note the store no longer has brings nothing forward";
+}
+
+} // namespace
+
+namespace {
+
+// ---- Command dispatch ----
+
+using CommandDispatchTest = AppDelegateFixture;
+
+TEST_F(CommandDispatchTest, ThePalettesIdsMatchExactlyAndBrowseIsTheirs) {
+    AppDelegate& delegate = start();
+    QGuiApplication::clipboard()->setText(QStringLiteral("Shopping\n"));
+    for (const char* ignored : {"browse", "unknown", "NEW_NOTE", "new-note", ""})
+        delegate.executeCommand(QString::fromUtf8(ignored));
+    EXPECT_TRUE(noteFiles().isEmpty());
+    EXPECT_FALSE(SearchWindowController::isSearchActive()) << "browse is the palette's own";
+    delegate.executeCommand(QStringLiteral("new_note"));
+    delegate.executeCommand(QStringLiteral("paste_as_note"));
+    EXPECT_EQ(noteFiles(), QStringList({"2026-03-14 09-05.md", "Shopping.md"}));
+    for (const char* id :
+         {"tidy_up", "sidebar_right", "sidebar_left", "stack_by_color", "stack_collapsed",
+          "bottom_strip", "previous_arrangement", "collapse_all", "expand_all", "reset_sizes",
+          "fit_height", "toggle_visibility", "float_on_top", "preferences"})
+        delegate.executeCommand(QString::fromUtf8(id));
+    EXPECT_EQ(noteFiles().size(), 2) << "no other command makes a note";
+}
+
+TEST_F(CommandDispatchTest, TheFloatCheckFollowsTheWindowManagerFromEveryEntryPoint) {
+    AppDelegate& delegate = start();
+    QAction* floatItem = delegate.statusMenu()->action(StatusMenu::Item::floatOnTop);
+    const auto follows = [&] {
+        return floatItem->isChecked() == delegate.stickyWindowManager()->isFloatingOnTop();
+    };
+    floatItem->trigger(); // the menu's own click flips the mark before the command runs
+    EXPECT_TRUE(follows());
+    delegate.executeCommand(QStringLiteral("float_on_top"));
+    EXPECT_TRUE(follows());
+    delegate.handleURL(QStringLiteral("pinwhistle://float"));
+    EXPECT_TRUE(follows());
+    delegate.toggleFloatOnTop();
+    EXPECT_TRUE(follows());
+}
+
+TEST_F(CommandDispatchTest, OnlyTheMenusHideItemRetitlesItselfAndWavesTheDots) {
+    AppDelegate& delegate = start();
+    delegate.executeCommand(QStringLiteral("toggle_visibility"));
+    delegate.handleURL(QStringLiteral("pinwhistle://toggle"));
+    clock.runDue();
+    EXPECT_FALSE(delegate.statusBarDots()->isAnimating());
+    delegate.statusMenu()->action(StatusMenu::Item::hideAllNotes)->trigger();
+    clock.runDue();
+    EXPECT_EQ(bumping(*delegate.statusBarDots()),
+              firstWave(delegate.notesHidden() ? "left" : "right"));
+    EXPECT_EQ(delegate.statusMenu()->action(StatusMenu::Item::hideAllNotes)->text(),
+              delegate.notesHidden() ? "Show All Notes" : "Hide All Notes");
+}
+
+TEST_F(CommandDispatchTest, OpeningTheMenuRetitlesTheHideItem) {
+    AppDelegate& delegate = start();
+    QAction* hide = delegate.statusMenu()->action(StatusMenu::Item::hideAllNotes);
+    hide->setText(QStringLiteral("stale"));
+    emit delegate.statusMenu()->menu()->aboutToShow();
+    EXPECT_EQ(hide->text(), delegate.notesHidden() ? "Show All Notes" : "Hide All Notes");
 }
 
 } // namespace
