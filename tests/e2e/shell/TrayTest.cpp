@@ -54,6 +54,7 @@ private:
 // stay listed after they are hidden).
 struct ListedWindow {
     quint32 id = 0;
+    quint32 parent = 0;
     QRect frame;         // absolute
     bool nested = false; // inside another client's window: the tray's, or a window manager frame
     bool overrideRedirect = false;
@@ -62,18 +63,29 @@ struct ListedWindow {
 QList<ListedWindow> appWindows(const PrivateDisplay& display) {
     const PrivateDisplay::Result tree =
         display.run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    static const QRegularExpression anyLine(QStringLiteral(R"(^(\s+)(0x[0-9a-f]+) )"));
     static const QRegularExpression line(QStringLiteral(
         R"(^(\s+)(0x[0-9a-f]+) "[^"]*": \("Pinwhistle" "Pinwhistle"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))"));
     const X11Probe probe(display.name());
     QList<ListedWindow> windows;
+    // The windows above the current line, by their indentation.
+    QList<std::pair<qsizetype, quint32>> ancestors;
     for (const QString& text : QString::fromUtf8(tree.out).split(u'\n')) {
+        const QRegularExpressionMatch any = anyLine.match(text);
+        if (!any.hasMatch())
+            continue;
+        const qsizetype indent = any.capturedLength(1);
+        while (!ancestors.isEmpty() && ancestors.last().first >= indent)
+            ancestors.removeLast();
+        const quint32 parent = ancestors.isEmpty() ? 0 : ancestors.last().second;
+        ancestors.append({indent, any.captured(2).toUInt(nullptr, 16)});
         const QRegularExpressionMatch m = line.match(text);
         if (!m.hasMatch())
             continue;
         const quint32 id = m.captured(2).toUInt(nullptr, 16);
         if (!probe.isViewable(id))
             continue;
-        windows.append({id,
+        windows.append({id, parent,
                         QRect(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(3).toInt(),
                               m.captured(4).toInt()),
                         m.captured(1).size() > 5, probe.isOverrideRedirect(id)});
@@ -82,12 +94,17 @@ QList<ListedWindow> appWindows(const PrivateDisplay& display) {
 }
 
 // The tray icon: a small window of the app inside the tray's.
-std::optional<QRect> embeddedIcon(const PrivateDisplay& display) {
+std::optional<ListedWindow> embeddedIconWindow(const PrivateDisplay& display) {
     for (const ListedWindow& window : appWindows(display)) {
         if (window.nested && window.frame.width() <= 40 && window.frame.height() <= 40)
-            return window.frame;
+            return window;
     }
     return std::nullopt;
+}
+
+std::optional<QRect> embeddedIcon(const PrivateDisplay& display) {
+    const std::optional<ListedWindow> window = embeddedIconWindow(display);
+    return window ? std::optional<QRect>(window->frame) : std::nullopt;
 }
 
 // The icon once the tray has given it its place: embedded, icon-sized, and where it was at
@@ -140,12 +157,18 @@ protected:
         ASSERT_EQ(display->run(QStringLiteral("xdotool"), arguments).exitCode, 0)
             << arguments.join(u' ').toStdString();
     }
-    // Right clicks the icon until its menu is open: a busy machine may drop a click.
-    std::optional<QRect> openMenuByRightClick(const QRect& icon) {
+    // Right clicks the icon until its menu is open. The tray may still move the icon or dock
+    // it anew meanwhile: each click goes to where the icon is at that moment.
+    std::optional<QRect> openMenuByRightClick() {
         std::optional<QRect> menu;
         for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
-            xdotool({QStringLiteral("mousemove"), QString::number(icon.center().x()),
-                     QString::number(icon.center().y()), QStringLiteral("click"),
+            const std::optional<QRect> icon = embeddedIcon(*display);
+            if (!icon) {
+                TestEnvironment::waitUntil([&] { return bool(embeddedIcon(*display)); }, 4s);
+                continue;
+            }
+            xdotool({QStringLiteral("mousemove"), QString::number(icon->center().x()),
+                     QString::number(icon->center().y()), QStringLiteral("click"),
                      QStringLiteral("3")});
             TestEnvironment::waitUntil([&] { return bool(menu = openMenu(*display)); }, 4s);
         }
@@ -177,13 +200,28 @@ TEST_F(TrayTest, TheIconEmbedsInATrayStartedLaterAndItsMenuMakesANote) {
     const std::optional<QRect> icon = waitForIcon(*display);
     ASSERT_TRUE(icon) << "the icon waits for a tray and embeds itself once one runs";
 
-    // The tool tip.
-    xdotool({QStringLiteral("mousemove"), QString::number(icon->center().x()),
-             QString::number(icon->center().y())});
-    EXPECT_TRUE(TestEnvironment::waitUntil([&] { return bool(toolTip(*display)); }, 10s));
+    // The tool tip, for a pointer that comes to rest on the icon. The tray may still lay the
+    // icon out, and Qt docks it anew each time the tray announces itself; an icon that comes
+    // under a resting pointer gets no motion (no tool tip). So the pointer moves onto the icon
+    // wherever and in whichever of the tray's windows it shows.
+    std::optional<ListedWindow> hovered;
+    int nudge = 0;
+    EXPECT_TRUE(TestEnvironment::waitUntil(
+        [&] {
+            if (const std::optional<ListedWindow> now = embeddedIconWindow(*display);
+                now && (!hovered || now->id != hovered->id || now->parent != hovered->parent ||
+                        now->frame != hovered->frame)) {
+                hovered = now;
+                xdotool({QStringLiteral("mousemove"),
+                         QString::number(now->frame.center().x() + nudge++ % 2),
+                         QString::number(now->frame.center().y())});
+            }
+            return bool(toolTip(*display));
+        },
+        10s));
     EXPECT_TRUE(display->screenshot(shotPath("e2e-tray-tooltip.png")));
 
-    ASSERT_TRUE(openMenuByRightClick(*icon)) << "a right click opens the menu";
+    ASSERT_TRUE(openMenuByRightClick()) << "a right click opens the menu";
     EXPECT_TRUE(display->screenshot(shotPath("e2e-tray-menu.png")));
 
     // The first row is "New Note".
@@ -220,7 +258,7 @@ TEST_F(TrayTest, QuitFromTheMenuEndsTheAppWithItsNotesStillOpen) {
     ASSERT_FALSE(display->waitForWindow(QStringLiteral("^Groceries$")).isEmpty());
     const std::optional<QRect> icon = waitForIcon(*display);
     ASSERT_TRUE(icon);
-    ASSERT_TRUE(openMenuByRightClick(*icon));
+    ASSERT_TRUE(openMenuByRightClick());
     // Up from the top wraps around to the last row, "Quit".
     xdotool({QStringLiteral("key"), QStringLiteral("Up")});
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
@@ -263,8 +301,9 @@ TEST_F(TrayTest, RingingNotesComeForwardOneAfterTheOtherFromTheIcon) {
             [&] {
                 if (openMenu(*display))
                     xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-                xdotool({QStringLiteral("mousemove"), QString::number(icon->center().x()),
-                         QString::number(icon->center().y()), QStringLiteral("click"),
+                const QRect at = embeddedIcon(*display).value_or(*icon);
+                xdotool({QStringLiteral("mousemove"), QString::number(at.center().x()),
+                         QString::number(at.center().y()), QStringLiteral("click"),
                          QStringLiteral("1")});
                 return TestEnvironment::waitUntil(
                            [&] { return probe.activeWindow() == window || openMenu(*display); },
@@ -278,7 +317,7 @@ TEST_F(TrayTest, RingingNotesComeForwardOneAfterTheOtherFromTheIcon) {
     EXPECT_TRUE(leftClickBrings(one));
 
     // A right click still opens the menu.
-    ASSERT_TRUE(openMenuByRightClick(*icon));
+    ASSERT_TRUE(openMenuByRightClick());
     EXPECT_TRUE(display->screenshot(shotPath("e2e-tray-menu-while-ringing.png")));
     xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     ASSERT_TRUE(TestEnvironment::waitUntil([&] { return !openMenu(*display); }, 5s));
