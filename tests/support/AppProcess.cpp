@@ -96,6 +96,10 @@ qint64 AppProcess::pid() const {
 }
 
 void AppProcess::drain() {
+    // Also what the app wrote that no event loop has read from the pipes yet: a file the app
+    // wrote after a line must not be seen before that line.
+    while (m_process.state() == QProcess::Running && m_process.waitForReadyRead(0)) {
+    }
     m_out += m_process.readAllStandardOutput();
     m_err += m_process.readAllStandardError();
 }
