@@ -148,6 +148,15 @@ void AppDelegate::setupWindowManagers() {
         return;
     }
     m_stickyWindowManager->restoreSession();
+    // The current answer first; the manager's changes are delivered here as they happen.
+    previousArrangementChanged(hasPreviousArrangement());
+}
+
+void AppDelegate::previousArrangementChanged(bool available) {
+    if (m_statusMenu)
+        m_statusMenu->setPreviousArrangementVisible(available);
+    if (m_searchWindowController)
+        m_searchWindowController->setPreviousArrangementAvailable(available);
 }
 
 std::unique_ptr<ReminderManager> AppDelegate::makeReminderManager() {

@@ -136,6 +136,11 @@ public:
     void fitActiveNoteHeightToContent();
     bool notesHidden() const;
     bool isFloatingOnTop() const;
+    // Whether the window manager keeps an arrangement to go back to.
+    bool hasPreviousArrangement() const;
+    // The menu's "Previous Arrangement" row and the palette's command of it follow the window
+    // manager: its answer once the session is back, then every change.
+    void previousArrangementChanged(bool available);
     // An alarm look on a note for a while (none: the stored style, the note the manager picks).
     void previewAlarm(std::optional<AlarmHaloStyle> style, double seconds,
                       const std::optional<QString>& noteId);

@@ -79,6 +79,11 @@ bool AppDelegate::isFloatingOnTop() const {
     return m_stickyWindowManager && m_stickyWindowManager->isFloatingOnTop();
 }
 
+// Read from the window manager once it keeps arrangements; until then there is none.
+bool AppDelegate::hasPreviousArrangement() const {
+    return false;
+}
+
 // Each calls the window manager's operation of the same name (hide or show all, collapse,
 // expand, fit, the arrangements and their undo) once the manager offers it; until then it does
 // nothing, as it does without a manager.

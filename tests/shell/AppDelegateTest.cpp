@@ -2,6 +2,7 @@
 
 #include "noteview/GripDotWave.h"
 #include "noteview/VisualEffectBlur.h"
+#include "palette/SearchState.h"
 #include "palette/SearchWindowController.h"
 #include "platform/gui/FakeWindowServices.h"
 #include "platform/gui/RaisedWindows.h"
@@ -469,6 +470,20 @@ TEST_F(CommandDispatchTest, OnlyTheMenusHideItemRetitlesItselfAndWavesTheDots) {
               firstWave(delegate.notesHidden() ? "left" : "right"));
     EXPECT_EQ(delegate.statusMenu()->action(StatusMenu::Item::hideAllNotes)->text(),
               delegate.notesHidden() ? "Show All Notes" : "Hide All Notes");
+}
+
+TEST_F(CommandDispatchTest, ThePreviousArrangementRowAndCommandShowOnlyWhileThereIsOne) {
+    AppDelegate& delegate = start();
+    QAction* row = delegate.statusMenu()->action(StatusMenu::Item::previousArrangement);
+    SearchState& palette = delegate.searchWindowController()->searchState();
+    const auto offered = [&] {
+        return std::pair(row->isVisible(), palette.hasPreviousArrangement());
+    };
+    EXPECT_EQ(offered(), std::pair(false, false)) << "none after the start";
+    delegate.previousArrangementChanged(true);
+    EXPECT_EQ(offered(), std::pair(true, true));
+    delegate.previousArrangementChanged(false);
+    EXPECT_EQ(offered(), std::pair(false, false));
 }
 
 TEST_F(CommandDispatchTest, OpeningTheMenuRetitlesTheHideItem) {
