@@ -370,6 +370,23 @@ TEST_F(AppDelegateWindowsTest, NotesMarkedOpenHaveWindowsOnceStartedAndReminders
     EXPECT_NE(delegate.reminderManager(), nullptr);
 }
 
+TEST_F(AppDelegateWindowsTest, TheWindowsAreBackBeforeTheRemindersAreMade) {
+    putNote("Open.md", "open: true\n", "# Open\n");
+    std::optional<QStringList> windowsThen;
+    AppDelegate::Services s = services();
+    const auto configure = s.configureReminders;
+    s.configureReminders = [&](ReminderManager::Services& reminders) {
+        if (AppDelegate* delegate = AppDelegate::shared();
+            delegate && delegate->stickyWindowManager())
+            windowsThen = delegate->stickyWindowManager()->noteIds();
+        configure(reminders);
+    };
+    app = std::make_unique<AppDelegate>(std::move(s));
+    app->applicationDidFinishLaunching();
+    EXPECT_EQ(windowsThen, QStringList({"Open.md"}))
+        << "a reminder due at the start finds its note's window";
+}
+
 TEST_F(AppDelegateWindowsTest, WithoutAStoreThereAreNoWindowsAndNoReminders) {
     withoutStore = true;
     AppDelegate& delegate = start();
