@@ -154,11 +154,15 @@ TEST_F(EditorOnDisplayTest, ACopyIsTheNoteTextWithTheOwnMark) {
     start(QStringLiteral("a\u00a0b **c**"));
     key(QStringLiteral("ctrl+a"));
     key(QStringLiteral("ctrl+c"));
-    const auto targets =
-        display.run(QStringLiteral("xclip"),
-                    {QStringLiteral("-o"), QStringLiteral("-selection"),
-                     QStringLiteral("clipboard"), QStringLiteral("-t"), QStringLiteral("TARGETS")});
-    EXPECT_TRUE(targets.out.contains("com.brindlemoss.Pinwhistle.markdown")) << targets.out.data();
+    // The editor takes the clipboard when it gets to the key, which may be after xdotool ends.
+    PrivateDisplay::Result targets;
+    EXPECT_TRUE(waitFor([&] {
+        targets = display.run(QStringLiteral("xclip"),
+                              {QStringLiteral("-o"), QStringLiteral("-selection"),
+                               QStringLiteral("clipboard"), QStringLiteral("-t"),
+                               QStringLiteral("TARGETS")});
+        return targets.out.contains("com.brindlemoss.Pinwhistle.markdown");
+    })) << targets.out.data();
     EXPECT_FALSE(targets.out.contains("text/html"));
     const auto text =
         display.run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
