@@ -89,13 +89,14 @@ protected:
     QStringList received;
 };
 
-// Plays the app's write-back: once the file changes, touches it again after `delay`.
+// Plays the app's write-back: once the file changes, touches it again after `delay`. The file
+// as it was is read here, before the command line can run: the thread may start only later.
 class WriteBack {
 public:
     WriteBack(const QString& path, std::chrono::milliseconds delay)
-        : m_thread([this, path = QFile::encodeName(path), delay] {
-            struct stat before {};
-            ::stat(path.constData(), &before);
+        : m_before(statOf(QFile::encodeName(path)))
+        , m_thread([this, path = QFile::encodeName(path), delay] {
+            const struct stat before = m_before;
             while (!m_stop) {
                 struct stat now {};
                 if (::stat(path.constData(), &now) == 0 && now.st_ino != before.st_ino) {
@@ -112,7 +113,14 @@ public:
     }
 
 private:
+    static struct stat statOf(const QByteArray& path) {
+        struct stat status {};
+        ::stat(path.constData(), &status);
+        return status;
+    }
+
     std::atomic<bool> m_stop{false};
+    const struct stat m_before;
     std::thread m_thread;
 };
 
