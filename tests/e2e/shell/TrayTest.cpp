@@ -1,8 +1,8 @@
 // The real app on a display of the test's own with a window manager and a system tray
 // (trayer), driven as a user would: the pointer and the keyboard through xdotool, results read
 // from the note files, the X server and screenshots.
-#include "support/AppProcess.h"
-#include "support/PrivateDisplay.h"
+#include "ShellAppTest.h"
+
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 #include "support/X11Probe.h"
@@ -146,13 +146,8 @@ QString shotPath(const char* name) {
     return QDir(QStringLiteral(PW_BUILD_DIR)).filePath(QString::fromUtf8(name));
 }
 
-class TrayTest : public testing::Test {
+class TrayTest : public ShellAppTest {
 protected:
-    void SetUp() override {
-        display = PrivateDisplay::current();
-        ASSERT_NE(display, nullptr);
-    }
-
     void xdotool(const QStringList& arguments) {
         ASSERT_EQ(display->run(QStringLiteral("xdotool"), arguments).exitCode, 0)
             << arguments.join(u' ').toStdString();
@@ -174,21 +169,6 @@ protected:
         }
         return menu;
     }
-    QStringList noteFiles() const {
-        return QDir(app.vaultPath()).entryList({QStringLiteral("*.md")}, QDir::Files);
-    }
-    QByteArray noteFile(const QString& name) const {
-        return TestFiles::bytesOf(QDir(app.vaultPath()).filePath(name));
-    }
-    void putNote(const QString& name, const QByteArray& header) {
-        TestFiles::put(QDir(app.vaultPath()).filePath(name),
-                       "---\ntitle: \"" + name.chopped(3).toUtf8() +
-                           "\"\ncreated: 2026-01-05T08:00:00Z\n" + header + "---\n\n# " +
-                           name.chopped(3).toUtf8() + "\n");
-    }
-
-    PrivateDisplay* display = nullptr;
-    AppProcess app;
 };
 
 TEST_F(TrayTest, TheIconEmbedsInATrayStartedLaterAndItsMenuMakesANote) {

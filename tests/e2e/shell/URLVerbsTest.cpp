@@ -1,6 +1,6 @@
 // URLs as other programs send them: a second start of the app hands its URL to the running one.
-#include "support/AppProcess.h"
-#include "support/PrivateDisplay.h"
+#include "ShellAppTest.h"
+
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 
@@ -16,12 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class URLVerbsTest : public testing::Test {
+class URLVerbsTest : public ShellAppTest {
 protected:
-    void SetUp() override {
-        display = PrivateDisplay::current();
-        ASSERT_NE(display, nullptr);
-    }
     void startApp(const QStringList& arguments = {}) {
         ASSERT_TRUE(app.start(arguments));
         ASSERT_TRUE(app.waitForLogLine(
@@ -35,21 +31,6 @@ protected:
             QStringLiteral("\\[app\\] URL received: ") + QRegularExpression::escape(url) + u'$')))
             << app.log().toStdString();
     }
-    QStringList noteFiles() const {
-        return QDir(app.vaultPath()).entryList({QStringLiteral("*.md")}, QDir::Files);
-    }
-    QByteArray noteFile(const QString& name) const {
-        return TestFiles::bytesOf(QDir(app.vaultPath()).filePath(name));
-    }
-    void putNote(const QString& name, const QByteArray& header = "open: false\n") {
-        TestFiles::put(QDir(app.vaultPath()).filePath(name),
-                       "---\ntitle: \"" + name.chopped(3).toUtf8() +
-                           "\"\ncreated: 2026-01-05T08:00:00Z\n" + header + "---\n\n# " +
-                           name.chopped(3).toUtf8() + "\n");
-    }
-
-    PrivateDisplay* display = nullptr;
-    AppProcess app;
 };
 
 TEST_F(URLVerbsTest, NewMakesANoteInTheColourNamedInLowerCase) {
