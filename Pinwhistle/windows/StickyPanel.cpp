@@ -41,7 +41,10 @@ Qt::CursorShape cursorFor(Qt::Edges edges) {
 } // namespace
 
 StickyPanel::StickyPanel(Services services)
-    : FramedWindow(nullptr, Qt::Tool | Qt::FramelessWindowHint)
+    // The focus rule in the flags from the start: a change of a window's flags makes Qt
+    // re-create its native window at the next show.
+    : FramedWindow(nullptr, Qt::Tool | Qt::FramelessWindowHint |
+                                (s_searchActive ? Qt::WindowDoesNotAcceptFocus : Qt::Widget))
     , m_windows(services.windows)
     , m_screens(services.screens)
     , m_clock(services.clock ? services.clock : &Clock::system())
@@ -55,7 +58,6 @@ StickyPanel::StickyPanel(Services services)
     m_filtered = window;
     window->installEventFilter(this);
     m_windows->setSkipTaskbar(window, true);
-    applySearchActive();
     panels().append(this);
 }
 
@@ -129,7 +131,8 @@ void StickyPanel::setMinimumFrameSize(const QSizeF& size) {
 }
 
 void StickyPanel::applySearchActive() {
-    if (QWindow* window = windowHandle())
+    QWindow* window = windowHandle();
+    if (window && window->flags().testFlag(Qt::WindowDoesNotAcceptFocus) != s_searchActive)
         window->setFlag(Qt::WindowDoesNotAcceptFocus, s_searchActive);
 }
 
@@ -255,6 +258,12 @@ bool StickyPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_filtered || m_passingThrough)
         return FramedWindow::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::Expose:
+        // A native window made anew (as Qt does at a show after a change of flags) has no
+        // shape yet.
+        if (m_filtered->isExposed())
+            updateShape();
+        return false;
     case QEvent::FocusIn:
         if (std::exchange(m_wantsAttention, false))
             m_windows->setUrgent(m_filtered, false);
@@ -340,7 +349,6 @@ bool StickyPanel::handleKey(QKeyEvent& event) {
 }
 
 bool StickyPanel::handleLeftPress(QMouseEvent& event) {
-
     if (s_searchActive)
         return false;
     const QPointF local = event.position();

@@ -38,8 +38,9 @@ public:
 
     using QObject::QObject;
 
-    // The "above" layer (_NET_WM_STATE_ABOVE): kept above normal windows. Set through the
-    // window's Qt::WindowStaysOnTopHint on its QWindow, which the window manager applies live.
+    // The "above" layer (_NET_WM_STATE_ABOVE): kept above normal windows, applied live and
+    // kept across hide and show. The window's Qt flags stay as they are (a change of them
+    // would make Qt re-create the native window at its next show).
     virtual void setAbove(QWindow* window, bool above) = 0;
     // Left out of taskbars and pagers (_NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER). Kept across
     // hide and show.

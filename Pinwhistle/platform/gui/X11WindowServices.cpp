@@ -114,6 +114,7 @@ private:
     struct Wanted {
         std::optional<bool> skipTaskbar;
         std::optional<bool> allDesktops;
+        std::optional<bool> above;
     };
     struct Watch {
         int count = 0;
@@ -321,6 +322,8 @@ void Services::applyWanted(QWindow* window) {
     const xcb_window_t id = xcb_window_t(window->winId());
     if (it->skipTaskbar)
         writeUnmappedState(id, *it->skipTaskbar, m_atoms.skipTaskbar, m_atoms.skipPager);
+    if (it->above)
+        writeUnmappedState(id, *it->above, m_atoms.above);
     if (it->allDesktops) {
         if (*it->allDesktops)
             xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, id, m_atoms.wmDesktop,
@@ -345,20 +348,27 @@ void Services::confirmWanted(QWindow* window) {
                 id, m_atoms.wmDesktop,
                 {cardinal(m_root, m_atoms.currentDesktop).value_or(0), sourcePager, 0, 0, 0});
     }
-    if (it->skipTaskbar) {
-        const auto state = cardinals(id, m_atoms.wmState, XCB_ATOM_ATOM);
-        const bool skips =
-            std::find(state.begin(), state.end(), m_atoms.skipTaskbar) != state.end();
-        if (skips != *it->skipTaskbar)
-            sendToRoot(id, m_atoms.wmState,
-                       {*it->skipTaskbar ? stateAdd : stateRemove, m_atoms.skipTaskbar,
-                        m_atoms.skipPager, sourcePager, 0});
-    }
+    const auto state = cardinals(id, m_atoms.wmState, XCB_ATOM_ATOM);
+    const auto holds = [&state](xcb_atom_t atom) {
+        return std::find(state.begin(), state.end(), atom) != state.end();
+    };
+    if (it->skipTaskbar && holds(m_atoms.skipTaskbar) != *it->skipTaskbar)
+        sendToRoot(id, m_atoms.wmState,
+                   {*it->skipTaskbar ? stateAdd : stateRemove, m_atoms.skipTaskbar,
+                    m_atoms.skipPager, sourcePager, 0});
+    if (it->above && holds(m_atoms.above) != *it->above)
+        sendToRoot(id, m_atoms.wmState,
+                   {*it->above ? stateAdd : stateRemove, m_atoms.above, 0, sourcePager, 0});
 }
 
 void Services::setAbove(QWindow* window, bool above) {
-    window->setFlags(window->flags().setFlag(Qt::WindowStaysOnTopHint, above));
-    flush();
+    // Not through Qt's Qt::WindowStaysOnTopHint: a change of a window's flags makes Qt's xcb
+    // plugin re-create the native window at its next show (a new window id, the old one's
+    // properties and shape gone). As the other states: asked of the window manager while the
+    // window is mapped, written before it maps, and asked again whenever it shows.
+    keepWatching(window);
+    m_wanted[window].above = above;
+    changeState(window, above, m_atoms.above);
 }
 
 void Services::setSkipTaskbar(QWindow* window, bool skip) {
