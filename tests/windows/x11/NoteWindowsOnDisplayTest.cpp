@@ -1,0 +1,145 @@
+// The note windows on a real X server with a window manager: the keyboard left where it is,
+// the palette's open state, and the corners without and with a compositor, read from outside.
+#include "platform/x11/X11TestSupport.h"
+
+#include "noteview/VisualEffectBlur.h"
+#include "platform/gui/DesktopScreens.h"
+#include "store/AppSettings.h"
+#include "store/VaultManager.h"
+#include "support/TestFiles.h"
+#include "windows/StickyPanel.h"
+#include "windows/StickyWindowManager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+namespace {
+
+class NoteWindowsOnDisplayTest : public X11Test {
+protected:
+    void SetUp() override {
+        X11Test::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        QDir().mkpath(vaultPath());
+        AppSettings::setValue(SettingsKey::vaultPath, vaultPath());
+        // A note at X11 (100, 200) on the 1280 × 800 screen.
+        TestFiles::put(vaultPath() + QStringLiteral("/Plan.md"),
+                       "---\ntitle: \"Plan\"\ncreated: 2026-03-01T09:00:00Z\nposition_x: 100\n"
+                       "position_y: 400\nsize_width: 280\nsize_height: 200\n---\n\n# Plan\n");
+        previousQuery = VisualEffectBlur::setCompositorQuery(
+            [s = services.get()] { return s->hasCompositor(); });
+        store = std::make_unique<VaultManager>(true);
+        manager = std::make_unique<StickyWindowManager>(
+            *store, StickyWindowManager::Services{services.get(), &DesktopScreens::system(),
+                                                  nullptr, nullptr, std::nullopt});
+    }
+
+    void TearDown() override {
+        manager.reset();
+        store.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        VisualEffectBlur::setCompositorQuery(std::move(previousQuery));
+        X11Test::TearDown();
+    }
+
+    QString vaultPath() const { return folder.path() + QStringLiteral("/Notes"); }
+    const Note& plan() const { return store->notes().front(); }
+
+    // A window of another kind that has the keyboard.
+    QWidget* focusedOther() {
+        QWidget* other = note(QRect(700, 100, 300, 200));
+        other->setWindowFlags(Qt::Window);
+        other->setGeometry(700, 100, 300, 200);
+        other->show();
+        services->activate(window(other));
+        EXPECT_TRUE(waitUntil([&] { return probe.activeWindow() == id(other); }));
+        return other;
+    }
+
+    void clickAt(const QPoint& at) {
+        display().run("xdotool", {"mousemove", "--sync", QString::number(at.x()),
+                                  QString::number(at.y()), "click", "1"});
+    }
+
+    // Counts the left presses a window receives.
+    struct PressCounter : QObject {
+        explicit PressCounter(QWindow* window) { window->installEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::MouseButtonPress)
+                ++count;
+            return false;
+        }
+        int count = 0;
+    };
+
+    QTemporaryDir folder;
+    ScopedSettingsFile settings;
+    VisualEffectBlur::CompositorQuery previousQuery;
+    std::unique_ptr<VaultManager> store;
+    std::unique_ptr<StickyWindowManager> manager;
+};
+
+TEST_F(NoteWindowsOnDisplayTest, ShowingWithoutFocusLeavesTheKeyboardWithTheWindowThatHasIt) {
+    QWidget* other = focusedOther();
+    manager->showWindowWithoutFocus(plan());
+    StickyPanel* panel = manager->panel(QStringLiteral("Plan.md"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(managed(panel));
+    EXPECT_EQ(probe.geometry(id(panel)), QRect(100, 200, 280, 200));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(probe.activeWindow(), id(other));
+    // Brought forward all the same.
+    const QList<quint32> stacking = probe.clientStacking();
+    EXPECT_GT(stacking.indexOf(id(panel)), stacking.indexOf(id(other)));
+}
+
+TEST_F(NoteWindowsOnDisplayTest, WhileThePaletteIsOpenAClickFocusesNoPanel) {
+    manager->showWindowWithoutFocus(plan());
+    StickyPanel* panel = manager->panel(QStringLiteral("Plan.md"));
+    ASSERT_TRUE(managed(panel));
+    PressCounter presses(panel->windowHandle());
+    QWidget* other = focusedOther();
+    manager->setSearchActive(true);
+    QCoreApplication::processEvents(); // the window manager learns it before the click
+    clickAt(QPoint(240, 320));
+    // Once the note has the press, the window manager has made its choice: the note neither
+    // takes the keyboard nor asks for it.
+    ASSERT_TRUE(waitUntil([&] { return presses.count == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_NE(probe.focusWindow(), id(panel));
+    EXPECT_EQ(probe.activeWindow(), id(other));
+    EXPECT_NE(QGuiApplication::focusWindow(), panel->windowHandle());
+
+    // The palette gone, a click focuses the note again. (openbox passes no further click on
+    // the spot where it last met a window that took no focus: the pointer comes from elsewhere.)
+    manager->setSearchActive(false);
+    QCoreApplication::processEvents();
+    display().run("xdotool", {"mousemove", "--sync", "600", "700"});
+    clickAt(QPoint(250, 330));
+    EXPECT_TRUE(waitUntil([&] { return presses.count == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return probe.activeWindow() == id(panel); }));
+}
+
+TEST_F(NoteWindowsOnDisplayTest, WithoutACompositorTheCornersAreCutAndWithOneTheyAreDrawn) {
+    ASSERT_FALSE(services->hasCompositor());
+    manager->showWindow(plan());
+    StickyPanel* panel = manager->panel(QStringLiteral("Plan.md"));
+    ASSERT_TRUE(managed(panel));
+    const auto covers = [&](const QPoint& at) {
+        for (const QRect& r : probe.boundingShape(id(panel)))
+            if (r.contains(at))
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(covers(QPoint(0, 0)));
+    EXPECT_TRUE(covers(QPoint(8, 0)));
+    EXPECT_TRUE(covers(QPoint(140, 100)));
+    EXPECT_FALSE(covers(QPoint(279, 199)));
+
+    ASSERT_TRUE(display().startCompositor());
+    EXPECT_TRUE(waitUntil([&] { return covers(QPoint(0, 0)) && covers(QPoint(279, 199)); }));
+}
+
+} // namespace
