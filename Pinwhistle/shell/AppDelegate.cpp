@@ -6,11 +6,15 @@
 #include "noteview/VisualEffectBlur.h"
 #include "palette/PaletteStress.h"
 #include "palette/SearchWindowController.h"
+#include "platform/gui/AccessibilityPermission.h"
 #include "platform/gui/DesktopScreens.h"
 #include "platform/gui/DesktopSettings.h"
+#include "platform/gui/GlobalKeyGrabs.h"
 #include "platform/gui/Updater.h"
 #include "platform/gui/WindowServices.h"
+#include "shell/HotkeyMonitor.h"
 #include "shell/NoteCreation.h"
+#include "shell/NoteShortcutMonitor.h"
 #include "shell/StatusBarDotsRenderer.h"
 #include "store/AppResources.h"
 #include "store/DiagnosticLog.h"
@@ -42,7 +46,14 @@ AppDelegate::AppDelegate(Services services)
     , m_notifications(services.notifications ? *services.notifications
                                              : NotificationCenter::defaultCenter())
     , m_services(std::move(services))
-    , m_harness(DeveloperHarness::first(DeveloperHarness::fromEnvironment())) {}
+    , m_harness(DeveloperHarness::first(DeveloperHarness::fromEnvironment())) {
+    if (m_services.accessibility) {
+        m_accessibility = m_services.accessibility;
+    } else {
+        m_ownAccessibility = std::make_unique<AccessibilityPermission>();
+        m_accessibility = m_ownAccessibility.get();
+    }
+}
 
 AppDelegate::~AppDelegate() {
     m_observers.clear();
@@ -341,6 +352,8 @@ void AppDelegate::runMenuItem(StatusMenu::Item item) {
         quitApp();
         break;
     case Item::accessibilityWarning:
+        openAccessibilitySettings();
+        break;
     case Item::accessibilityWarningSeparator:
     case Item::separator1:
     case Item::separator2:
@@ -352,6 +365,7 @@ void AppDelegate::runMenuItem(StatusMenu::Item item) {
 
 void AppDelegate::menuNeedsUpdate() {
     refreshHideAllMenuItem();
+    menuNeedsAccessibilityUpdate();
 }
 
 void AppDelegate::refreshHideAllMenuItem() {
@@ -492,12 +506,9 @@ void AppDelegate::setupReminderObservers() {
 
 // ---- Steps other parts of the shell fill ----
 
-void AppDelegate::setupHotkeyMonitor() {}
-void AppDelegate::setupAccessibilityWatcher() {}
 void AppDelegate::setupVaultPathObserver() {}
 void AppDelegate::setupSaveFailureObserver() {}
 void AppDelegate::setupTriggerWidget() {}
-void AppDelegate::setupKeyMonitor() {}
 void AppDelegate::retireStaleTutorialIfNeeded() {}
 void AppDelegate::showOnboardingIfNeeded() {}
 void AppDelegate::setupTutorialObservers() {}

@@ -20,7 +20,13 @@
 #include <optional>
 #include <vector>
 
+class AccessibilityPermission;
 class DesktopScreens;
+class GlobalKeyGrabs;
+class HotkeyMonitor;
+class NoteShortcutMonitor;
+class QAbstractButton;
+class QMessageBox;
 class QSystemTrayIcon;
 class SearchWindowController;
 class StatusBarDotsRenderer;
@@ -57,6 +63,13 @@ public:
         std::function<void(DeveloperHarness::Kind)> runHarness;
         // Adjusts the reminder manager's services (its bubbles and sound) before it is made.
         std::function<void(ReminderManager::Services&)> configureReminders;
+        // The desktop-wide key grabs of the hotkeys: the platform's when none.
+        GlobalKeyGrabs* keyGrabs = nullptr;
+        // Whether the process may watch keys: the platform's answer when none.
+        AccessibilityPermission* accessibility = nullptr;
+        // Runs an alert of the app modally and gives the button chosen (none when it was
+        // closed otherwise): exec() when unset; tests answer it.
+        std::function<QAbstractButton*(QMessageBox&)> runAlert;
     };
 
     AppDelegate();
@@ -161,13 +174,40 @@ public:
     // ---- Reminders ----
     void setupReminderObservers();
 
-    // ---- Steps of the start-up that other parts of the shell fill ----
+    // ---- Global hotkeys and the permission they need ----
     void setupHotkeyMonitor();
+    // Stops and starts the monitor, which reads every pair again.
+    void restartHotkeyMonitor();
     void setupAccessibilityWatcher();
+    // A sign that the permission may have changed: checked 0.3 s later.
+    void accessibilityMaybeChanged();
+    // Acts on a change of the permission since it was last applied: the hotkeys stop (with
+    // an alert) or start again.
+    void reconcileAccessibility();
+    // The menu's warning shown or hidden for it, and "AccessibilityPermissionChanged" posted.
+    void applyAccessibilityState(bool trusted);
+    // What onboarding's end does for the keys: the grabs taken again now that the user may
+    // have allowed them, and the permission applied.
+    void reapplyKeyAccessAfterOnboarding();
+    void openAccessibilitySettings();
+    void showAccessibilityRevokedAlert();
+    // Runs an alert modally through the services' runner.
+    QAbstractButton* runAlert(QMessageBox& box);
+    bool lastKnownAXTrusted() const { return m_lastKnownAXTrusted; }
+    // While Preferences records a combination the hotkeys are paused and the note shortcuts
+    // pass every key.
+    bool isRecordingHotkey() const { return m_recordingHotkey; }
+    HotkeyMonitor* hotkeyMonitor() const { return m_hotkeyMonitor.get(); }
+    AccessibilityPermission& accessibilityPermission() const { return *m_accessibility; }
+
+    // ---- Note shortcuts ----
+    // The app-wide filter that gives the notes their keyboard shortcuts.
+    void setupKeyMonitor();
+
+    // ---- Steps of the start-up that other parts of the shell fill ----
     void setupVaultPathObserver();
     void setupSaveFailureObserver();
     void setupTriggerWidget();
-    void setupKeyMonitor();
     void retireStaleTutorialIfNeeded();
     void showOnboardingIfNeeded();
     void setupTutorialObservers();
@@ -188,10 +228,15 @@ public:
     StatusMenu* statusMenu() const { return m_statusMenu.get(); }
     StatusBarDotsRenderer* statusBarDots() const { return m_statusBarDots.get(); }
     Clock& clock() const { return m_clock; }
+    NotificationCenter& notifications() const { return m_notifications; }
     bool hasTerminated() const { return m_terminated; }
 
 private:
     void runMenuItem(StatusMenu::Item item);
+    // The menu about to open shows a change of the permission at once; the hotkeys follow
+    // once it has closed.
+    void menuNeedsAccessibilityUpdate();
+    void setAccessibilityWarningHidden(bool hidden);
     void playDotsWave(const QString& direction);
     void wirePalette(SearchWindowController& palette);
     std::unique_ptr<ReminderManager> makeReminderManager();
@@ -219,6 +264,13 @@ private:
     std::unique_ptr<SearchWindowController> m_searchWindowController;
     std::unique_ptr<StickyWindowManager> m_stickyWindowManager;
     std::unique_ptr<ReminderManager> m_reminderManager;
+    std::unique_ptr<AccessibilityPermission> m_ownAccessibility;
+    AccessibilityPermission* m_accessibility = nullptr;
+    std::unique_ptr<GlobalKeyGrabs> m_ownKeyGrabs;
+    std::unique_ptr<HotkeyMonitor> m_hotkeyMonitor;
+    std::unique_ptr<NoteShortcutMonitor> m_keyMonitor;
+    bool m_lastKnownAXTrusted = false;
+    bool m_recordingHotkey = false;
 
     QStringList m_activeAlarmNoteIds; // in order of arrival, no repeats
     int m_alarmCycleIndex = 0;

@@ -2,8 +2,10 @@
 
 #include "platform/ManualClock.h"
 #include "platform/NotificationCenter.h"
+#include "platform/gui/AccessibilityPermission.h"
 #include "platform/gui/DesktopSettings.h"
 #include "platform/gui/FakeDesktopScreens.h"
+#include "platform/gui/FakeGlobalKeyGrabs.h"
 #include "platform/gui/FakeSoundPlayer.h"
 #include "platform/gui/Updater.h"
 #include "shell/AppDelegate.h"
@@ -13,7 +15,9 @@
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -89,6 +93,18 @@ protected:
             updater = made.get();
             return made;
         };
+        s.keyGrabs = &keyGrabs;
+        s.accessibility = &accessibility;
+        s.runAlert = [this](QMessageBox& box) -> QAbstractButton* {
+            alerts.push_back({box.windowTitle(), box.text(), box.informativeText()});
+            if (duringAlert)
+                duringAlert();
+            for (QAbstractButton* button : box.buttons()) {
+                if (button->text() == alertAnswer)
+                    return button;
+            }
+            return nullptr;
+        };
         if (withoutStore)
             s.makeVaultManager = [] { return std::unique_ptr<VaultManager>(); };
         return s;
@@ -138,6 +154,20 @@ protected:
     FakeSoundPlayer sounds;
     bool withoutStore = false;
     RecordingUpdater* updater = nullptr;
+    // Global key grabs and the permission for them: not trusted, as offscreen, until a test
+    // says otherwise.
+    FakeGlobalKeyGrabs keyGrabs;
+    AccessibilityPermission accessibility;
+    // Every alert the app ran (title, message, informative text), answered with the button of
+    // this text (none: closed); `duringAlert` runs while it is up.
+    struct Alert {
+        QString title;
+        QString text;
+        QString informativeText;
+    };
+    std::vector<Alert> alerts;
+    QString alertAnswer;
+    std::function<void()> duringAlert;
     std::unique_ptr<AppDelegate> app;
 
 private:
