@@ -52,18 +52,24 @@ std::vector<quint32> keysymsOf(xcb_connection_t* c, quint8 keycode) {
 // The keysym the key at a Mac code's place carries on a US keyboard.
 std::optional<quint32> expectedKeysym(quint16 mac) {
     static const std::map<quint16, quint32> byCode{
-        {Key::command, 0xffe3},       {Key::rightCommand, 0xffe4}, {Key::shift, 0xffe1},
-        {Key::rightShift, 0xffe2},    {Key::capsLock, 0xffe5},     {Key::option, 0xffe9},
-        {Key::rightOption, 0xfe03},   {Key::control, 0xffeb},      {Key::rightControl, 0xffec},
-        {Key::isoSection, 0x3c},      {Key::volumeUp, 0x1008ff13}, {Key::volumeDown, 0x1008ff11},
-        {Key::mute, 0x1008ff12},      {Key::keypadClear, 0xff7f},  {Key::keypadEnter, 0xff8d},
-        {Key::keypadMultiply, 0xffaa}, {Key::keypadPlus, 0xffab},  {Key::keypadMinus, 0xffad},
-        {Key::keypadDecimal, 0xffae}, {Key::keypadDivide, 0xffaf}, {Key::keypadEquals, 0xffbd},
-        {Key::returnKey, 0xff0d},     {Key::tab, 0xff09},          {Key::deleteKey, 0xff08},
-        {Key::escape, 0xff1b},        {Key::forwardDelete, 0xffff}, {Key::home, 0xff50},
-        {Key::leftArrow, 0xff51},     {Key::upArrow, 0xff52},      {Key::rightArrow, 0xff53},
-        {Key::downArrow, 0xff54},     {Key::pageUp, 0xff55},       {Key::pageDown, 0xff56},
-        {Key::end, 0xff57},           {Key::help, 0xff63},
+        {Key::command, 0xffe3},       {Key::rightCommand, 0xffe4},
+        {Key::shift, 0xffe1},         {Key::rightShift, 0xffe2},
+        {Key::capsLock, 0xffe5},      {Key::option, 0xffe9},
+        {Key::rightOption, 0xfe03},   {Key::control, 0xffeb},
+        {Key::rightControl, 0xffec},  {Key::isoSection, 0x3c},
+        {Key::volumeUp, 0x1008ff13},  {Key::volumeDown, 0x1008ff11},
+        {Key::mute, 0x1008ff12},      {Key::keypadClear, 0xff7f},
+        {Key::keypadEnter, 0xff8d},   {Key::keypadMultiply, 0xffaa},
+        {Key::keypadPlus, 0xffab},    {Key::keypadMinus, 0xffad},
+        {Key::keypadDecimal, 0xffae}, {Key::keypadDivide, 0xffaf},
+        {Key::keypadEquals, 0xffbd},  {Key::returnKey, 0xff0d},
+        {Key::tab, 0xff09},           {Key::deleteKey, 0xff08},
+        {Key::escape, 0xff1b},        {Key::forwardDelete, 0xffff},
+        {Key::home, 0xff50},          {Key::leftArrow, 0xff51},
+        {Key::upArrow, 0xff52},       {Key::rightArrow, 0xff53},
+        {Key::downArrow, 0xff54},     {Key::pageUp, 0xff55},
+        {Key::pageDown, 0xff56},      {Key::end, 0xff57},
+        {Key::help, 0xff63},
     };
     if (const auto found = byCode.find(mac); found != byCode.end())
         return found->second;
@@ -84,16 +90,30 @@ std::optional<quint32> expectedKeysym(quint16 mac) {
     return std::nullopt;
 }
 
+// F13 to F20 are placed by their evdev codes (KEY_F13 + 8 = 191 ...); the server's keymap gives
+// those places launcher keysyms (XF86Tools, XF86Launch5, ...), so only their places are checked.
+bool isUpperFunctionKey(quint16 mac) {
+    const std::optional<Qt::Key> qt = KeyCodes::toQtKey(mac);
+    return qt && *qt >= Qt::Key_F13 && *qt <= Qt::Key_F20;
+}
+
 TEST(KeyCodesAgainstTheServer, EveryPlacedCodeIsTheKeyTheServersKeymapPutsThere) {
     int checked = 0;
     for (quint16 mac = 0; mac < 128; ++mac) {
         const std::optional<quint8> x11 = KeyCodes::toX11(mac);
         if (!x11)
             continue;
+        if (isUpperFunctionKey(mac)) {
+            EXPECT_EQ(int(*x11), 191 + (*KeyCodes::toQtKey(mac) - Qt::Key_F13)) << mac;
+            ++checked;
+            continue;
+        }
         const std::optional<quint32> expected = expectedKeysym(mac);
         ASSERT_TRUE(expected) << "no expectation for Mac code " << mac;
         const std::vector<quint32> syms = keysymsOf(connection(), *x11);
-        EXPECT_NE(std::find(syms.begin(), syms.end(), *expected), syms.end())
+        const bool altGrAsRightAlt =
+            mac == Key::rightOption && std::find(syms.begin(), syms.end(), 0xffea) != syms.end();
+        EXPECT_TRUE(std::find(syms.begin(), syms.end(), *expected) != syms.end() || altGrAsRightAlt)
             << "Mac code " << mac << " at X11 keycode " << int(*x11) << " wants keysym 0x"
             << std::hex << *expected;
         ++checked;
@@ -107,12 +127,13 @@ public:
         : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
         setFocusPolicy(Qt::StrongFocus);
     }
-    std::vector<std::pair<quint16, quint64>> presses; // keys other than modifiers
+    // Keys other than the modifiers and the locks (Num Lock is the keypad's Clear key).
+    std::vector<std::pair<quint16, quint64>> presses;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
         const std::optional<quint16> key = KeyEventCodes::macKeyCode(*event);
-        if (key && !KeyCodes::isModifierKey(*key))
+        if (key && !KeyCodes::isModifierKey(*key) && *key != Key::keypadClear)
             presses.emplace_back(*key, KeyEventCodes::macModifierFlags(*event));
     }
 };
@@ -125,8 +146,7 @@ protected:
         recorder.setGeometry(100, 100, 200, 100);
         services->activate(window(&recorder));
         ASSERT_TRUE(managed(&recorder));
-        ASSERT_TRUE(
-            waitUntil([&] { return QGuiApplication::focusWindow() == window(&recorder); }));
+        ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == window(&recorder); }));
     }
 
     bool xdotool(const QStringList& keys) {
@@ -173,8 +193,8 @@ TEST_F(GlobalKeyGrabsX11Test, AGrabbedCombinationReachesTheAppAndNotTheFocusedWi
     // Another combination of the same key is the focused window's.
     ASSERT_TRUE(xdotool({QStringLiteral("super+alt+shift+n"), QStringLiteral("Escape")}));
     const std::vector<std::pair<quint16, quint64>> got = focusedWindowGot();
-    EXPECT_EQ(got, (std::vector<std::pair<quint16, quint64>>{
-                       {Key::n, controlOption | Mask::shift}}));
+    EXPECT_EQ(got,
+              (std::vector<std::pair<quint16, quint64>>{{Key::n, controlOption | Mask::shift}}));
     EXPECT_EQ(pressed.size(), 3);
 
     // Given back, the combination reaches the focused window.
