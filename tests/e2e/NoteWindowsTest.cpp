@@ -192,8 +192,12 @@ TEST_F(NoteWindowsTest, MovesAreWrittenCtrlWClosesAndTheWheelChangesTheOpacity) 
     clickAt(at.topLeft() + QPoint(120, 100));
     ASSERT_TRUE(waitFor([&] { return probe->activeWindow() == plan; }));
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+w")});
-    QThread::msleep(300);
+    // A second notch after the keys: once its opacity is written, the keys were handled.
+    clickAt(at.topLeft() + QPoint(120, 10), 4);
+    EXPECT_TRUE(waitFor([&] { return fileOf("Plan.md").contains("opacity: 0.95"); }))
+        << fileOf("Plan.md").toStdString();
     EXPECT_TRUE(probe->isViewable(plan));
+    EXPECT_TRUE(fileOf("Plan.md").contains("open: true"));
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")});
     EXPECT_TRUE(waitFor([&] { return !probe->isViewable(plan); }));
     EXPECT_TRUE(waitFor([&] { return fileOf("Plan.md").contains("open: false"); }));

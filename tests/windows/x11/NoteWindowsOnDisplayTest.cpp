@@ -3,6 +3,7 @@
 #include "platform/x11/X11TestSupport.h"
 
 #include "noteview/VisualEffectBlur.h"
+#include "platform/NotificationCenter.h"
 #include "platform/gui/DesktopScreens.h"
 #include "store/AppSettings.h"
 #include "store/VaultManager.h"
@@ -120,6 +121,41 @@ TEST_F(NoteWindowsOnDisplayTest, WhileThePaletteIsOpenAClickFocusesNoPanel) {
     clickAt(QPoint(250, 330));
     EXPECT_TRUE(waitUntil([&] { return presses.count == 2; }));
     EXPECT_TRUE(waitUntil([&] { return probe.activeWindow() == id(panel); }));
+}
+
+TEST_F(NoteWindowsOnDisplayTest, TheDesktopsOfANoteFollowTheSettingLiveAndItFloats) {
+    // The note asks for its own desktop; the setting decides.
+    TestFiles::put(vaultPath() + QStringLiteral("/Plan.md"),
+                   "---\ntitle: \"Plan\"\ncreated: 2026-03-01T09:00:00Z\nposition_x: 100\n"
+                   "position_y: 400\nsize_width: 280\nsize_height: 200\nallSpaces: false\n"
+                   "---\n\n# Plan\n");
+    AppSettings::setValue(SettingsKey::defaultAllSpaces, false);
+    manager.reset();
+    store = std::make_unique<VaultManager>(true);
+    manager = std::make_unique<StickyWindowManager>(
+        *store, StickyWindowManager::Services{services.get(), &DesktopScreens::system(), nullptr,
+                                              nullptr, std::nullopt});
+    manager->showWindow(plan());
+    StickyPanel* panel = manager->panel(QStringLiteral("Plan.md"));
+    ASSERT_TRUE(managed(panel));
+    const std::optional<quint32> current = probe.currentDesktop();
+    ASSERT_TRUE(current);
+    EXPECT_TRUE(waitUntil([&] { return probe.desktopOf(id(panel)) == current; }));
+    EXPECT_TRUE(waitUntil([&] {
+        return probe.netWmState(id(panel)).contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+    }));
+
+    const auto settingChangedTo = [](bool all) {
+        AppSettings::setValue(SettingsKey::defaultAllSpaces, all);
+        NotificationCenter::defaultCenter().post(NotificationName::GlobalSpacesBehaviorChanged);
+    };
+    settingChangedTo(true);
+    EXPECT_TRUE(waitUntil([&] { return probe.desktopOf(id(panel)) == 0xFFFFFFFFu; }));
+    settingChangedTo(false);
+    EXPECT_TRUE(waitUntil([&] { return probe.desktopOf(id(panel)) == current; }));
+    // The same native window all along, still above the others.
+    EXPECT_TRUE(probe.netWmState(id(panel)).contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
+    EXPECT_TRUE(probe.isViewable(id(panel)));
 }
 
 TEST_F(NoteWindowsOnDisplayTest, WithoutACompositorTheCornersAreCutAndWithOneTheyAreDrawn) {
