@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -287,6 +288,34 @@ TEST_F(NoteWindowsTest, NotesFloatAndAreOnEveryDesktopUnlessTheSettingAndTheNote
     EXPECT_TRUE(onDesktop(windowOf("Everywhere"), 0xFFFFFFFFu));
     EXPECT_TRUE(onDesktop(windowOf("Here"), probe->currentDesktop()));
     EXPECT_NE(probe->currentDesktop(), 0xFFFFFFFFu);
+}
+
+TEST_F(NoteWindowsTest, APictureOfThreeNotesOneOfThemCollapsed) {
+    writeNote("Groceries.md", frame(100, 550, 280, 200) + "open: true\ncolor: yellow\n",
+              "# Groceries\n- [ ] oat milk\n- [x] lemons\n- [ ] **rye** bread\n");
+    writeNote("Call back.md", frame(450, 500, 300, 250) + "open: true\ncolor: blue\n",
+              "# Call back\nThe plumber, about *Thursday* morning.\n");
+    writeNote("Someday.md", frame(100, 80, 300, 400) + "open: true\ncolor: pink\ncollapsed: true\n",
+              "# Someday\nLearn the accordion.\n");
+    ASSERT_TRUE(start());
+    const QList<QRect> frames = {geometryOf(windowOf("Groceries")),
+                                 geometryOf(windowOf("Call back")),
+                                 geometryOf(windowOf("Someday"))};
+    EXPECT_EQ(frames[0], QRect(100, 150, 280, 200));
+    EXPECT_EQ(frames[1], QRect(450, 150, 300, 250));
+    EXPECT_EQ(frames[2], QRect(100, 420, 300, 22));
+    // Taken once every note has painted: the middle of each differs from the desktop.
+    const QString shot = QStringLiteral(PW_BUILD_DIR "/note-windows-three.png");
+    EXPECT_TRUE(waitFor([&] {
+        QImage image;
+        if (!display->screenshot(shot) || !image.load(shot))
+            return false;
+        const QRgb desktop = image.pixel(5, 895);
+        for (const QRect& f : frames)
+            if (image.pixel(f.center()) == desktop)
+                return false;
+        return true;
+    }));
 }
 
 } // namespace
