@@ -85,19 +85,47 @@ bool AppDelegate::hasPreviousArrangement() const {
 }
 
 // Each calls the window manager's operation of the same name (hide or show all, collapse,
-// expand, fit, the arrangements and their undo) once the manager offers it; until then it does
-// nothing, as it does without a manager.
+// expand, fit) once the manager offers it; until then it does nothing, as it does without a
+// manager.
 void AppDelegate::toggleVisibility() {}
 void AppDelegate::collapseAllWindows() {}
 void AppDelegate::expandAllWindows() {}
 void AppDelegate::fitActiveNoteHeightToContent() {}
-void AppDelegate::doTidyUp() {}              // tidyUp()
-void AppDelegate::doSidebarRight() {}        // arrangeSidebar(true)
-void AppDelegate::doSidebarLeft() {}         // arrangeSidebar(false)
-void AppDelegate::doStackByColor() {}        // stackByColor()
-void AppDelegate::doStackCollapsed() {}      // stackCollapsed()
-void AppDelegate::doBottomStrip() {}         // bottomStrip()
-void AppDelegate::doPreviousArrangement() {} // restorePreviousArrangement()
+
+void AppDelegate::doTidyUp() {
+    if (m_stickyWindowManager)
+        m_stickyWindowManager->tidyUp();
+}
+
+void AppDelegate::doSidebarRight() {
+    if (m_stickyWindowManager)
+        m_stickyWindowManager->arrangeSidebar(true);
+}
+
+void AppDelegate::doSidebarLeft() {
+    if (m_stickyWindowManager)
+        m_stickyWindowManager->arrangeSidebar(false);
+}
+
+void AppDelegate::doStackByColor() {
+    if (m_stickyWindowManager)
+        m_stickyWindowManager->stackByColor();
+}
+
+void AppDelegate::doStackCollapsed() {
+    if (m_stickyWindowManager)
+        m_stickyWindowManager->stackCollapsed();
+}
+
+void AppDelegate::doBottomStrip() {
+    if (m_stickyWindowManager)
+        m_stickyWindowManager->bottomStrip();
+}
+
+void AppDelegate::doPreviousArrangement() {
+    if (m_stickyWindowManager)
+        m_stickyWindowManager->restorePreviousArrangement();
+}
 
 void AppDelegate::previewAlarm(std::optional<AlarmHaloStyle> style, double seconds,
                                const std::optional<QString>& noteId) {

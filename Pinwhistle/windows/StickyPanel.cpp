@@ -502,7 +502,7 @@ StickyWindowDelegate::StickyWindowDelegate(std::shared_ptr<NoteIdRef> noteIdRef,
     , m_manager(manager) {}
 
 void StickyWindowDelegate::saveUnlessAnimatingFromDisk() {
-    if (!m_manager || m_manager->isAnimatingFrameFromDisk(m_noteIdRef->value))
+    if (!m_manager || m_manager->isAnimatingFrame(m_noteIdRef->value))
         return;
     m_manager->saveWindowState(m_noteIdRef->value);
 }

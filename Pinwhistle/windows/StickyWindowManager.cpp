@@ -2,13 +2,18 @@
 
 #include "noteview/NoteViewModel.h"
 #include "platform/gui/DesktopScreens.h"
+#include "platform/gui/SoundPlayer.h"
 #include "platform/gui/WindowServices.h"
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
 #include "store/VaultManager.h"
+#include "windows/ExternalVaultEdits.h"
 #include "windows/FrameGeometry.h"
 #include "windows/FrameTween.h"
+#include "windows/NoteDeletion.h"
+#include "windows/ReminderPresentation.h"
 #include "windows/StickyPanel.h"
+#include "windows/WindowArrangements.h"
 #include "windows/WindowPlacement.h"
 
 #include <QTextBoundaryFinder>
@@ -73,6 +78,26 @@ StickyWindowManager::StickyWindowManager(VaultManager& vaultManager, Services se
         m_notifications.addObserver(globalSpacesBehaviorChanged, [self](const Notification&) {
             if (self)
                 self->reapplyGlobalSpacesBehavior();
+        }));
+    m_externalEdits = std::make_unique<ExternalVaultEdits>(*this);
+    m_arrangements = std::make_unique<WindowArrangements>(
+        *this, [this](bool has) { emit hasPreviousArrangementChanged(has); });
+    m_deletion = std::make_unique<NoteDeletion>(*this, services.sounds ? *services.sounds
+                                                                       : SoundPlayer::system());
+    m_presentation = std::make_unique<ReminderPresentation>(*this);
+    // The store posts on the default center, at times from inside a save that still holds
+    // the folder's lock: handled on the next turn, where saving again can take the lock.
+    m_observers.push_back(NotificationCenter::defaultCenter().addObserver(
+        VaultManager::externalChangesNotification, [self](const Notification& n) {
+            if (!self)
+                return;
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, n] {
+                    if (self)
+                        self->applyExternalVaultChanges(n);
+                },
+                Qt::QueuedConnection);
         }));
 }
 
@@ -273,14 +298,7 @@ void StickyWindowManager::createPanel(const Note& note, std::optional<int> scrol
     applySpacesAndLevel(*p, note);
 
     // Where it goes; placing it saves nothing (it has no delegate yet).
-    WindowPlacement::Screens screens;
-    for (const ScreenGeometry::Screen& screen : m_screens.screens()) {
-        screens.visibleFrames.push_back(m_screens.toWindowSystem(screen.visible));
-        const QRectF frame = m_screens.toWindowSystem(screen.frame);
-        screens.bounds = screens.bounds ? screens.bounds->united(frame) : frame;
-    }
-    if (const auto main = m_screens.mainScreen())
-        screens.mainVisible = m_screens.toWindowSystem(main->visible);
+    const WindowPlacement::Screens screens = placementScreens();
     std::vector<QPointF> occupied;
     for (const auto& [otherId, window] : m_windows) {
         if (window.panel && window.panel->isVisible())
@@ -395,6 +413,88 @@ void StickyWindowManager::restoreSession() {
 
 // ---- Frames ----
 
+WindowPlacement::Screens StickyWindowManager::placementScreens() const {
+    WindowPlacement::Screens screens;
+    for (const ScreenGeometry::Screen& screen : m_screens.screens()) {
+        screens.visibleFrames.push_back(m_screens.toWindowSystem(screen.visible));
+        const QRectF frame = m_screens.toWindowSystem(screen.frame);
+        screens.bounds = screens.bounds ? screens.bounds->united(frame) : frame;
+    }
+    if (const auto main = m_screens.mainScreen())
+        screens.mainVisible = m_screens.toWindowSystem(main->visible);
+    return screens;
+}
+
+void StickyWindowManager::forgetViewModel(const QString& noteId) {
+    const auto it = m_windows.find(noteId);
+    if (it == m_windows.end() || !it->second.viewModel)
+        return;
+    it->second.viewModel->deleteLater();
+    it->second.viewModel = nullptr;
+}
+
+void StickyWindowManager::rememberRescuedTopLeft(const QString& noteId, const QPointF& topLeft) {
+    m_rescuedPlacements.topLeftById.insert(noteId, topLeft);
+}
+
+bool StickyWindowManager::isAnimatingFrame(const QString& noteId) const {
+    return isAnimatingFrameFromDisk(noteId) || m_arrangements->isMoving(noteId);
+}
+
+// ---- Arrangements ----
+
+void StickyWindowManager::tidyUp() {
+    m_arrangements->tidyUp();
+}
+
+void StickyWindowManager::arrangeSidebar(bool startFromRight) {
+    m_arrangements->arrangeSidebar(startFromRight);
+}
+
+void StickyWindowManager::bottomStrip() {
+    m_arrangements->bottomStrip();
+}
+
+void StickyWindowManager::stackByColor() {
+    m_arrangements->stackByColor();
+}
+
+void StickyWindowManager::stackCollapsed() {
+    m_arrangements->stackCollapsed();
+}
+
+void StickyWindowManager::restorePreviousArrangement() {
+    m_arrangements->restorePreviousArrangement();
+}
+
+bool StickyWindowManager::hasPreviousArrangement() const {
+    return m_arrangements->hasPreviousArrangement();
+}
+
+void StickyWindowManager::setFrameKeepingTop(StickyPanel& p, const QSizeF& size, bool animated) {
+    m_arrangements->setFrameKeepingTop(p, size, animated);
+}
+
+// ---- Frames from disk ----
+
+void StickyWindowManager::applyExternalVaultChanges(const Notification& notification) {
+    m_externalEdits->applyExternalVaultChanges(notification);
+}
+
+void StickyWindowManager::adoptExternalMetadata(const QString& noteId, const Note& disk,
+                                                const Note& lastSaved) {
+    m_externalEdits->adoptExternalMetadata(noteId, disk, lastSaved);
+}
+
+void StickyWindowManager::animateFrameFromDisk(StickyPanel& p, const QString& noteId,
+                                               const QRectF& target) {
+    m_externalEdits->animateFrameFromDisk(p, noteId, target);
+}
+
+void StickyWindowManager::fadeInArrival(StickyPanel& p) {
+    m_externalEdits->fadeInArrival(p);
+}
+
 QRectF StickyWindowManager::storedFrame(const QString& noteId, const StickyPanel& p) const {
     const QRectF frame = p.frame();
     const auto expanded = expandedSizes.constFind(noteId);
@@ -453,7 +553,8 @@ void StickyWindowManager::saveWindowState(const QString& noteId) {
 
 void StickyWindowManager::onSave(const QString& noteId, const Note& n) {
     StickyPanel* p = panel(noteId);
-    if (!p)
+    // A window on its way to the Trash writes nothing: its file may be there already.
+    if (!p || m_deletion->isDeleting(noteId))
         return;
     Note note = n;
     if (n.filename != noteId) {
@@ -538,6 +639,8 @@ void StickyWindowManager::releaseNoteState(const QString& noteId) {
         tween->second->stop();
         diskFrameTweens.erase(tween);
     }
+    m_arrangements->forget(noteId);
+    m_presentation->release(noteId);
     alarmingNoteIds.remove(noteId);
     if (NoteViewModel* vm = viewModel(noteId))
         vm->setAlarming(false);
@@ -603,6 +706,8 @@ void StickyWindowManager::rekeyNoteState(const QString& from, const QString& to)
     if (alarmingNoteIds.remove(from))
         alarmingNoteIds.insert(to);
     m_rescuedPlacements.rekey(from, to);
+    m_arrangements->rekey(from, to);
+    m_presentation->rekey(from, to);
     if (StickyPanelDots::dotsRectByNoteId.contains(from))
         StickyPanelDots::dotsRectByNoteId.insert(to, StickyPanelDots::dotsRectByNoteId.take(from));
 }
@@ -617,26 +722,40 @@ void StickyWindowManager::setCollapsed(bool, const QString& noteId) {
 }
 
 void StickyWindowManager::deleteNote(const Note& note) {
-    const QString id = note.filename;
-    const auto notes = m_vaultManager.notes();
-    const bool inStore =
-        std::any_of(notes.begin(), notes.end(), [&id](const Note& n) { return n.filename == id; });
-    if (const auto it = m_windows.find(id); it != m_windows.end() && !inStore) {
-        // The note is gone from the store: closing its window must not write it back.
-        if (it->second.viewModel)
-            it->second.viewModel->deleteLater();
-        it->second.viewModel = nullptr;
-    }
-    const bool ringing = alarmingNoteIds.contains(id);
-    closeWindow(id);
-    m_vaultManager.deleteNote(note);
-    if (note.reminderDate || ringing)
-        m_notifications.post(NotificationName::ReminderDismissed, id);
+    m_deletion->deleteNote(note);
 }
 
-void StickyWindowManager::raiseForReminder(const Note&) {}
-void StickyWindowManager::restoreAfterReminder(const QString&) {}
-void StickyWindowManager::flashFocus(const QString&) {}
+// ---- Reminders ----
+
+void StickyWindowManager::raiseForReminder(const Note& note) {
+    m_presentation->raiseForReminder(note);
+}
+
+void StickyWindowManager::restoreAfterReminder(const QString& noteId) {
+    m_presentation->restoreAfterReminder(noteId);
+}
+
+void StickyWindowManager::flashFocus(const QString& noteId) {
+    m_presentation->flashFocus(noteId);
+}
+
+void StickyWindowManager::flashFocusOnFrontmost(const std::optional<QString>& noteId) {
+    m_presentation->flashFocusOnFrontmost(noteId);
+}
+
+void StickyWindowManager::previewAlarm(std::optional<AlarmHaloStyle> style, double seconds,
+                                       const std::optional<QString>& noteId) {
+    m_presentation->previewAlarm(style, seconds, noteId);
+}
+
+void StickyWindowManager::tearDownReminder(const Note& note) {
+    m_presentation->tearDownReminder(note);
+}
+
+void StickyWindowManager::expandInstantly(const QString& noteId) {
+    if (StickyPanel* p = panel(noteId); p && isCollapsed(noteId))
+        m_arrangements->expandInstantly(noteId, *p);
+}
 
 void StickyWindowManager::requestUserAttention(const QString& noteId) {
     if (StickyPanel* p = panel(noteId))

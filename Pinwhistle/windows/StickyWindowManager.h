@@ -1,11 +1,13 @@
 #pragma once
 
+#include "noteview/AlarmHalo.h"
 #include "noteview/NoteWindowServices.h"
 #include "noteview/StickyNoteView.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "store/Note.h"
 #include "windows/RescuedPlacements.h"
+#include "windows/WindowPlacement.h"
 
 #include <QHash>
 #include <QObject>
@@ -20,11 +22,16 @@
 #include <vector>
 
 class DesktopScreens;
+class ExternalVaultEdits;
 class FrameTween;
+class NoteDeletion;
 class NoteViewModel;
 class QTextEdit;
+class ReminderPresentation;
+class SoundPlayer;
 class StickyPanel;
 class VaultManager;
+class WindowArrangements;
 class WindowServices;
 
 // The note windows of the notes folder in use: one StickyPanel per open note, hosting the
@@ -53,6 +60,7 @@ public:
         NotificationCenter* notifications = nullptr; // the default center when none
         // Given to every note view (the app's own when none).
         std::optional<StickyNoteView::Hooks> viewHooks;
+        SoundPlayer* sounds = nullptr; // SoundPlayer::system() when none
     };
 
     StickyWindowManager(VaultManager& vaultManager, Services services, QObject* parent = nullptr);
@@ -113,9 +121,10 @@ public:
     void updatePinLevel(const QString& noteId, bool isPinned) override;
     void setCollapsed(bool collapsed, const QString& noteId) override;
     void updateSpaceBehavior(const QString& noteId, bool allSpaces) override;
-    // Closes the note's window (writing nothing for a note the store no longer has) and moves
-    // its file to the Trash; its reminder ends.
+    // The window vanishes with a sound and a puff of smoke, then closes (writing nothing for
+    // a note the store no longer has) and the file moves to the Trash; its reminder ends.
     void deleteNote(const Note& note) override;
+    const NoteDeletion& deletion() const { return *m_deletion; }
 
     // ---- Levels and Spaces ----
     // Floating when float-on-top is on or the note is pinned.
@@ -139,26 +148,75 @@ public:
     // A change of the screens was reported: saving stops until the windows were put back.
     void screenLayoutWillChange();
 
-    // ---- Frames from disk ----
+    // ---- Arrangements (WindowArrangements) ----
+    void tidyUp();
+    void sidebarRight() { arrangeSidebar(true); }
+    void sidebarLeft() { arrangeSidebar(false); }
+    void arrangeSidebar(bool startFromRight);
+    void bottomStrip();
+    void stackByColor();
+    void stackCollapsed();
+    void restorePreviousArrangement();
+    bool hasPreviousArrangement() const;
+    const WindowArrangements& arrangements() const { return *m_arrangements; }
+    // A new size with the top-left corner kept, in the arrangements' 0.2 s glide.
+    void setFrameKeepingTop(StickyPanel& panel, const QSizeF& size, bool animated);
+
+    // ---- Frames from disk (ExternalVaultEdits) ----
+    void applyExternalVaultChanges(const Notification& notification);
+    void adoptExternalMetadata(const QString& noteId, const Note& disk, const Note& lastSaved);
+    void animateFrameFromDisk(StickyPanel& panel, const QString& noteId, const QRectF& target);
+    void fadeInArrival(StickyPanel& panel);
     bool isAnimatingFrameFromDisk(const QString& noteId) const {
         return diskFrameTweens.count(noteId) > 0;
     }
+    // No frame save for the note now: a glide to a frame from disk or an arrangement moves it
+    // and saves once at its end.
+    bool isAnimatingFrame(const QString& noteId) const;
 
-    // ---- Reminders ----
+    // ---- Reminders (ReminderPresentation) ----
     void raiseForReminder(const Note& note) override;
     void restoreAfterReminder(const QString& noteId) override;
     void flashFocus(const QString& noteId) override;
+    // The given note, else the focused one, else a shown one.
+    void flashFocusOnFrontmost(const std::optional<QString>& noteId);
+    // Stores the style (when given) and rings the note (the given one, else the focused one,
+    // else a shown one) for a number of seconds, with a "ReminderPulse" every second.
+    void previewAlarm(std::optional<AlarmHaloStyle> style, double seconds,
+                      const std::optional<QString>& noteId);
+    // "ReminderDismissed" for a note that has a reminder or rings, before it is deleted.
+    void tearDownReminder(const Note& note);
+    const ReminderPresentation& reminderPresentation() const { return *m_presentation; }
+    // A collapsed note expanded at once, its top edge kept; nothing saved.
+    void expandInstantly(const QString& noteId);
     // The urgency hint on the note's panel, until the panel is activated.
     void requestUserAttention(const QString& noteId) override;
 
     // Puts the caret on a line of the note's text (1-based), at the query's first match.
     void scrollNoteToLine(const QString& noteId, int line, const std::optional<QString>& query);
 
+    // ---- What the manager's helpers use ----
+    Clock& clock() const { return m_clock; }
+    NotificationCenter& notifications() const { return m_notifications; }
+    VaultManager& vaultManager() const { return m_vaultManager; }
+    WindowServices& windowServices() const { return m_windowServices; }
+    DesktopScreens& screens() const { return m_screens; }
+    // The screens as placing a window sees them (window-system coordinates).
+    WindowPlacement::Screens placementScreens() const;
+    // Drops the note's view model, so that closing its window writes nothing.
+    void forgetViewModel(const QString& noteId);
+    // The panel sits at a spot of the app's choosing; its file keeps its position.
+    void rememberRescuedTopLeft(const QString& noteId, const QPointF& topLeft);
+
     // The per-note tables (by note id).
     QHash<QString, QSizeF> expandedSizes; // collapsed notes: the size to expand back to
     std::map<QString, std::unique_ptr<FrameTween>> diskFrameTweens;
     QSet<QString> alarmingNoteIds;
 
+signals:
+    void hasPreviousArrangementChanged(bool hasPreviousArrangement);
+
+public:
     static inline const QString closeStickyNoteNotification = NotificationName::StickyCloseNote;
     static inline const QString globalSpacesBehaviorChanged =
         NotificationName::GlobalSpacesBehaviorChanged;
@@ -197,6 +255,10 @@ private:
     int m_rescueGeneration = 0;
     std::unique_ptr<Clock::Timer> m_reconcileTimer;
     std::vector<NotificationCenter::Token> m_observers;
+    std::unique_ptr<ExternalVaultEdits> m_externalEdits;
+    std::unique_ptr<WindowArrangements> m_arrangements;
+    std::unique_ptr<NoteDeletion> m_deletion;
+    std::unique_ptr<ReminderPresentation> m_presentation;
     QMetaObject::Connection m_screensConnection;
     QMetaObject::Connection m_compositorConnection;
 };

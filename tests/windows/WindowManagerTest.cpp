@@ -338,6 +338,7 @@ TEST_F(WindowManagerTest, DeletingANoteClosesItsWindowAndTrashesItsFile) {
         center.addObserver(NotificationName::ReminderDismissed,
                            [&dismissed](const Notification& n) { dismissed << n.object; });
     manager->deleteNote(manager->viewModel(QStringLiteral("Gone.md"))->snapshot());
+    advance(std::chrono::milliseconds(500)); // past the puff
     EXPECT_EQ(manager->panel(QStringLiteral("Gone.md")), nullptr);
     EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Gone.md"))));
     EXPECT_TRUE(store->canUndoDelete());
@@ -354,6 +355,7 @@ TEST_F(WindowManagerTest, ANoteTheStoreNoLongerHasIsNotWrittenBackWhenItsWindowG
     ASSERT_FALSE(QFile::exists(pathOf(QStringLiteral("Gone.md"))));
     writes->reset();
     manager->deleteNote(note);
+    advance(std::chrono::milliseconds(500)); // past the puff
     EXPECT_EQ(manager->panel(QStringLiteral("Gone.md")), nullptr);
     EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Gone.md"))));
     EXPECT_EQ(writes->writesOf(QStringLiteral("Gone.md")), 0);

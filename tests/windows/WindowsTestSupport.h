@@ -8,6 +8,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/gui/DesktopSettings.h"
 #include "platform/gui/FakeDesktopScreens.h"
+#include "platform/gui/FakeSoundPlayer.h"
 #include "platform/gui/FakeWindowServices.h"
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
@@ -82,8 +83,8 @@ protected:
     void openStore() {
         store = std::make_unique<VaultManager>(true);
         manager = std::make_unique<StickyWindowManager>(
-            *store,
-            StickyWindowManager::Services{&windows, &screens, &clock, &center, std::nullopt});
+            *store, StickyWindowManager::Services{&windows, &screens, &clock, &center, std::nullopt,
+                                                  &sounds});
         writes->reset();
     }
 
@@ -152,6 +153,7 @@ protected:
     DesktopSettings desktop;
     NotificationCenter center;
     FakeWindowServices windows;
+    FakeSoundPlayer sounds;
     FakeDesktopScreens screens;
     std::unique_ptr<WriteCounter> writes;
     std::unique_ptr<VaultManager> store;
