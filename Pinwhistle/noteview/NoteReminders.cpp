@@ -48,8 +48,8 @@ QPushButton* smallButton(const QString& text, QWidget* parent) {
     return button;
 }
 
-// Escape anywhere in the app, while the note rings: it silences the note and reaches nothing
-// else (no shortcut, no editor).
+// Escape anywhere in the app but in an open menu, while the note rings: it silences the note
+// and reaches nothing else (no shortcut, no editor).
 class AlarmKeyMonitor : public QObject {
 public:
     explicit AlarmKeyMonitor(std::function<void()> onEscape)
@@ -62,6 +62,9 @@ protected:
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
             return false;
         if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return false;
+        // An open menu (the tray's) runs its own keys: Escape closes it and silences nothing.
+        if (QApplication::activePopupWidget())
             return false;
         if (event->type() == QEvent::ShortcutOverride) {
             // Taken here, so that no shortcut claims the key before its press arrives.

@@ -158,17 +158,12 @@ void AppDelegate::setupWindowManagers() {
         runHarness(m_harness);
         return;
     }
-    // The menu item and the palette's command follow whether a layout can be undone.
     QPointer<AppDelegate> self(this);
     connect(
         m_stickyWindowManager.get(), &StickyWindowManager::hasPreviousArrangementChanged, this,
         [self](bool available) {
-            if (!self)
-                return;
-            if (self->m_statusMenu)
-                self->m_statusMenu->setPreviousArrangementVisible(available);
-            if (self->m_searchWindowController)
-                self->m_searchWindowController->setPreviousArrangementAvailable(available);
+            if (self)
+                self->previousArrangementChanged(available);
         },
         Qt::QueuedConnection);
     m_stickyWindowManager->restoreSession();

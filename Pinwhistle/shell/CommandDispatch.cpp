@@ -79,9 +79,8 @@ bool AppDelegate::isFloatingOnTop() const {
     return m_stickyWindowManager && m_stickyWindowManager->isFloatingOnTop();
 }
 
-// Read from the window manager once it keeps arrangements; until then there is none.
 bool AppDelegate::hasPreviousArrangement() const {
-    return false;
+    return m_stickyWindowManager && m_stickyWindowManager->hasPreviousArrangement();
 }
 
 // Each calls the window manager's operation of the same name (hide or show all, collapse,
@@ -129,13 +128,11 @@ void AppDelegate::doPreviousArrangement() {
 
 void AppDelegate::previewAlarm(std::optional<AlarmHaloStyle> style, double seconds,
                                const std::optional<QString>& noteId) {
-    // previewAlarm(style, seconds, noteId) of the window manager.
-    Q_UNUSED(style);
-    Q_UNUSED(seconds);
-    Q_UNUSED(noteId);
+    if (m_stickyWindowManager)
+        m_stickyWindowManager->previewAlarm(style, seconds, noteId);
 }
 
 void AppDelegate::previewFocus(const std::optional<QString>& noteId) {
-    // flashFocusOnFrontmost(noteId) of the window manager.
-    Q_UNUSED(noteId);
+    if (m_stickyWindowManager)
+        m_stickyWindowManager->flashFocusOnFrontmost(noteId);
 }
