@@ -104,12 +104,15 @@ TEST_F(NoteWindowsTest, EveryOpenNoteComesBackWhereItsFileSays) {
     writeNote("First.md", "open: true\n");
     writeNote("Away.md", frame(5000, 5000, 280, 200) + "open: true\n");
     writeNote("Closed.md", frame(700, 100, 280, 200) + "open: false\n");
+    writeNote("Wide.md", frame(100, 650, 100000, 200) + "open: true\n");
     ASSERT_TRUE(start());
 
     EXPECT_EQ(geometryOf(windowOf("Plan")), QRect(100, 400, 280, 200));
     EXPECT_EQ(geometryOf(windowOf("Strip")), QRect(10, 480, 300, 22));
     EXPECT_EQ(geometryOf(windowOf("Small")), QRect(900, 200, 150, 100));
     EXPECT_EQ(geometryOf(windowOf("Away")).size(), QSize(280, 200));
+    // A stored size past every screen is kept to the screens, the file keeping its own.
+    EXPECT_EQ(geometryOf(windowOf("Wide")), QRect(100, 50, 1440, 200));
     const quint32 first = windowOf("First");
     EXPECT_EQ(geometryOf(first).size(), QSize(280, 200));
     EXPECT_TRUE(
@@ -121,13 +124,14 @@ TEST_F(NoteWindowsTest, EveryOpenNoteComesBackWhereItsFileSays) {
 
     // Each reopened file is written once, with its open flag; no frame is written for a note
     // that had none, and the files keep what they said.
-    for (const char* name : {"Plan.md", "Strip.md", "Small.md", "First.md", "Away.md"})
+    for (const char* name : {"Plan.md", "Strip.md", "Small.md", "First.md", "Away.md", "Wide.md"})
         EXPECT_EQ(writes->writesOf(QString::fromLatin1(name)), 1) << name;
     EXPECT_EQ(writes->writesOf("Closed.md"), 0);
     EXPECT_FALSE(fileOf("First.md").contains("position_x"));
     EXPECT_TRUE(fileOf("Small.md").contains("size_width: 100.0\nsize_height: 50.0"));
     EXPECT_TRUE(fileOf("Away.md").contains("position_x: 5000.0"));
     EXPECT_TRUE(fileOf("Strip.md").contains("size_height: 400.0"));
+    EXPECT_TRUE(fileOf("Wide.md").contains("size_width: 100000.0"));
 }
 
 TEST_F(NoteWindowsTest, NotesWithoutAFrameAreCentredAndCascaded) {
