@@ -1,0 +1,226 @@
+// The global hotkeys of the real app, pressed as xdotool presses keys (XTEST, no target window)
+// while another program has the keyboard: xev, whose report says what that program got.
+#include "ShellAppTest.h"
+
+#include "support/TestEnvironment.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Another program with the keyboard: its window prints every key it receives.
+class KeyReporter {
+public:
+    explicit KeyReporter(const PrivateDisplay& display)
+        : m_display(display) {
+        m_process.setProcessEnvironment(display.environment());
+        m_process.start(QStringLiteral("xev"),
+                        {QStringLiteral("-name"), QStringLiteral("key reporter"),
+                         QStringLiteral("-geometry"), QStringLiteral("300x200+700+300"),
+                         QStringLiteral("-event"), QStringLiteral("keyboard")});
+        m_process.waitForStarted(5000);
+        m_window = display.waitForWindow(QStringLiteral("^key reporter$"));
+    }
+    ~KeyReporter() {
+        m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+    // Activated until it has the keyboard: a note just made may still be taking it.
+    bool focus() const {
+        if (m_window.isEmpty())
+            return false;
+        return TestEnvironment::waitUntil(
+            [&] {
+                m_display.run(
+                    QStringLiteral("xdotool"),
+                    {QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window}, 2s);
+                return m_display.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")})
+                           .out.trimmed() == m_window.toUtf8();
+            },
+            10s);
+    }
+    // The keysym names it got pressed since the last call, up to the Escape that ends each
+    // round of keys (Escape is never grabbed, so it always arrives).
+    QStringList pressedUntilEscape() {
+        QStringList names;
+        const bool ended = TestEnvironment::waitUntil(
+            [&] {
+                m_output += m_process.readAllStandardOutput();
+                return m_output.contains("Escape)");
+            },
+            5s);
+        if (!ended)
+            ADD_FAILURE() << "the reporter never got the Escape that ends the round";
+        static const QRegularExpression press(
+            QStringLiteral(R"(KeyPress event[^\n]*\n[^\n]*\n[^\n]*keysym 0x[0-9a-f]+, (\w+)\))"));
+        QRegularExpressionMatchIterator it = press.globalMatch(QString::fromUtf8(m_output));
+        while (it.hasNext()) {
+            const QString name = it.next().captured(1);
+            if (name == QLatin1String("Escape"))
+                break;
+            if (!name.startsWith(QLatin1String("Super")) &&
+                !name.startsWith(QLatin1String("Alt")) &&
+                !name.startsWith(QLatin1String("Shift")) &&
+                !name.startsWith(QLatin1String("Control")) && name != QLatin1String("Caps_Lock") &&
+                name != QLatin1String("Num_Lock"))
+                names << name;
+        }
+        m_output.clear();
+        return names;
+    }
+
+private:
+    const PrivateDisplay& m_display;
+    QProcess m_process;
+    QString m_window;
+    QByteArray m_output;
+};
+
+class HotkeysTest : public ShellAppTest {
+protected:
+    void keys(const QStringList& combinations) {
+        QStringList arguments{QStringLiteral("key")};
+        arguments += combinations;
+        ASSERT_EQ(display->run(QStringLiteral("xdotool"), arguments).exitCode, 0);
+    }
+
+    // The app with a note open from the start: its window shows once the start-up has taken
+    // the hotkeys. The note's file is not among the new notes a test counts.
+    void startApp() {
+        putNote(QStringLiteral("Desk.md"), "open: true\n");
+        ASSERT_TRUE(app.start());
+        ASSERT_FALSE(display->waitForWindow(QStringLiteral("^Desk$")).isEmpty())
+            << app.log().toStdString();
+    }
+    // How many mapped windows have a name that matches.
+    int shown(const QString& name) const {
+        const QByteArray found =
+            display
+                ->run(QStringLiteral("xdotool"),
+                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                       QStringLiteral("--name"), name})
+                .out.trimmed();
+        return found.isEmpty() ? 0 : int(found.count('\n')) + 1;
+    }
+    QStringList newNotes() const {
+        QStringList files = noteFiles();
+        files.removeAll(QStringLiteral("Desk.md"));
+        return files;
+    }
+};
+
+const QRegularExpression newNoteName(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d-\d\d\.md$)"));
+
+TEST_F(HotkeysTest, SuperAltNMakesANoteAndTheProgramWithTheKeyboardGetsNothing) {
+    startApp();
+    KeyReporter reporter(*display);
+    ASSERT_TRUE(reporter.focus());
+    keys({QStringLiteral("super+alt+n")});
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return newNotes().size() == 1; }, 10s))
+        << app.log().toStdString();
+    EXPECT_TRUE(newNoteName.match(newNotes().first()).hasMatch())
+        << newNotes().first().toStdString();
+    // The new note's window takes the keyboard; the reporter, given it back, got nothing
+    // meanwhile.
+    const QString stamp = QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}[.][0-9]{2}$");
+    ASSERT_FALSE(display->waitForWindow(stamp).isEmpty());
+    ASSERT_TRUE(reporter.focus());
+    keys({QStringLiteral("Escape")});
+    EXPECT_EQ(reporter.pressedUntilEscape(), QStringList{});
+
+    // With Caps Lock on, and with Num Lock on, the combination is still the app's.
+    keys({QStringLiteral("Caps_Lock"), QStringLiteral("super+alt+n"), QStringLiteral("Caps_Lock")});
+    EXPECT_TRUE(TestEnvironment::waitUntil([&] { return shown(stamp) == 2; }, 10s));
+    ASSERT_TRUE(reporter.focus());
+    keys({QStringLiteral("Num_Lock"), QStringLiteral("super+alt+n"), QStringLiteral("Num_Lock")});
+    EXPECT_TRUE(TestEnvironment::waitUntil([&] { return shown(stamp) == 3; }, 10s));
+    ASSERT_TRUE(reporter.focus());
+    keys({QStringLiteral("Escape")});
+    EXPECT_EQ(reporter.pressedUntilEscape(), QStringList{});
+
+    // With Shift it is no hotkey: the program gets it and no note is made.
+    keys({QStringLiteral("super+alt+shift+n"), QStringLiteral("Escape")});
+    EXPECT_EQ(reporter.pressedUntilEscape(), QStringList{"N"});
+    EXPECT_EQ(app.stop(), 0);
+    EXPECT_EQ(newNotes().size(), 3);
+}
+
+TEST_F(HotkeysTest, SuperAltVMakesANoteOfTheClipboard) {
+    startApp();
+    ASSERT_EQ(display
+                  ->run(QStringLiteral("xclip"),
+                        {QStringLiteral("-selection"), QStringLiteral("clipboard")}, 5s,
+                        "Packing list\n\n* tent\n")
+                  .exitCode,
+              0);
+    KeyReporter reporter(*display);
+    ASSERT_TRUE(reporter.focus());
+    keys({QStringLiteral("super+alt+v")});
+    ASSERT_TRUE(TestEnvironment::waitUntil([&] { return newNotes().size() == 1; }, 10s))
+        << app.log().toStdString();
+    ASSERT_FALSE(display->waitForWindow(QStringLiteral("^Packing list$")).isEmpty());
+    ASSERT_TRUE(reporter.focus());
+    keys({QStringLiteral("Escape")});
+    EXPECT_EQ(reporter.pressedUntilEscape(), QStringList{});
+    EXPECT_EQ(newNotes().first(), "Packing list.md");
+    EXPECT_TRUE(
+        noteFile(QStringLiteral("Packing list.md")).endsWith("\n\nPacking list\n\n- tent\n"))
+        << noteFile(QStringLiteral("Packing list.md")).toStdString();
+    EXPECT_EQ(app.stop(), 0);
+}
+
+TEST_F(HotkeysTest, AltSpaceTogglesThePaletteWhereNoOneElseHoldsIt) {
+    startApp();
+    KeyReporter reporter(*display);
+    ASSERT_TRUE(reporter.focus());
+    keys({QStringLiteral("alt+space")});
+    EXPECT_FALSE(display->waitForWindow(QStringLiteral("^Command palette$")).isEmpty());
+    keys({QStringLiteral("alt+space")});
+    EXPECT_TRUE(TestEnvironment::waitUntil(
+        [&] {
+            return display
+                ->run(QStringLiteral("xdotool"),
+                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                       QStringLiteral("--name"), QStringLiteral("^Command palette$")})
+                .out.trimmed()
+                .isEmpty();
+        },
+        10s))
+        << "the second press closes it";
+    EXPECT_TRUE(TestEnvironment::waitUntil(
+        [&] {
+            return display->run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")})
+                       .out.trimmed() ==
+                   display->waitForWindow(QStringLiteral("^key reporter$")).toUtf8();
+        },
+        10s))
+        << "the keyboard goes back to the program that had it";
+    keys({QStringLiteral("Escape")});
+    EXPECT_TRUE(reporter.pressedUntilEscape().isEmpty());
+    EXPECT_FALSE(app.log().contains(QStringLiteral("Failed to grab")));
+    EXPECT_EQ(app.stop(), 0);
+}
+
+TEST_F(HotkeysTest, AnAltSpaceTheWindowManagerHoldsIsLoggedAndTheOtherHotkeysWork) {
+    display->stopWindowManager();
+    ASSERT_TRUE(display->startWindowManager(PrivateDisplay::WindowManagerConfig::stock));
+    startApp();
+    EXPECT_TRUE(app.waitForLogLine(QRegularExpression(
+        QStringLiteral(R"(\[hotkey\] Failed to grab Alt\+Space — another program is using it)"))))
+        << app.log().toStdString();
+    EXPECT_EQ(app.log().count(QStringLiteral("Failed to grab")), 1);
+    KeyReporter reporter(*display);
+    ASSERT_TRUE(reporter.focus());
+    keys({QStringLiteral("super+alt+n")});
+    EXPECT_TRUE(TestEnvironment::waitUntil([&] { return newNotes().size() == 1; }, 10s));
+    EXPECT_EQ(app.stop(), 0);
+    display->stopWindowManager();
+    display->startWindowManager();
+}
+
+} // namespace
