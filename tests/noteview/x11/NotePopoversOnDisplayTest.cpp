@@ -9,6 +9,8 @@
 #include "support/PrivateDisplay.h"
 #include "support/X11Probe.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -75,6 +77,11 @@ protected:
             << arguments.join(' ').toStdString();
     }
 
+    // The menu's commands run once it has gone: until this process holds `text` on the
+    // clipboard.
+    bool copied(const QString& text) {
+        return waitUntil([&] { return QGuiApplication::clipboard()->text() == text; });
+    }
     // What another client gets when it reads CLIPBOARD, while this process serves it.
     QString clipboardSeenByAnotherClient() {
         QProcess xclip;
@@ -229,6 +236,7 @@ TEST_F(NotePopoversOnDisplay, AnotherClientReadsTheCopiedTexts) {
     xdotool({"mousemove", QString::number(item.x()), QString::number(item.y())});
     xdotool({"click", "1"});
     ASSERT_TRUE(waitUntil([&] { return !menu->isVisible(); }));
+    ASSERT_TRUE(copied(QStringLiteral("# Clip\n- [x] **done** — ok")));
     EXPECT_EQ(clipboardSeenByAnotherClient(), u"# Clip\n- [x] **done** — ok");
 
     view.shareNote();
@@ -238,6 +246,7 @@ TEST_F(NotePopoversOnDisplay, AnotherClientReadsTheCopiedTexts) {
     }
     StickyNoteView::activeShareDelegate->menu()->hide();
     settle();
+    ASSERT_TRUE(copied(QStringLiteral("Clip\ndone — ok")));
     EXPECT_EQ(clipboardSeenByAnotherClient(), u"Clip\ndone — ok");
 }
 
