@@ -31,6 +31,12 @@ protected:
                        "position_y: 400\nsize_width: 280\nsize_height: 200\n---\n\n# Plan\n");
         previousQuery = VisualEffectBlur::setCompositorQuery(
             [s = services.get()] { return s->hasCompositor(); });
+        openStore();
+    }
+
+    // The store and the window manager over the folder as it is now.
+    void openStore() {
+        manager.reset();
         store = std::make_unique<VaultManager>(true);
         manager = std::make_unique<StickyWindowManager>(
             *store, StickyWindowManager::Services{services.get(), &DesktopScreens::system(),
@@ -130,11 +136,7 @@ TEST_F(NoteWindowsOnDisplayTest, TheDesktopsOfANoteFollowTheSettingLiveAndItFloa
                    "position_y: 400\nsize_width: 280\nsize_height: 200\nallSpaces: false\n"
                    "---\n\n# Plan\n");
     AppSettings::setValue(SettingsKey::defaultAllSpaces, false);
-    manager.reset();
-    store = std::make_unique<VaultManager>(true);
-    manager = std::make_unique<StickyWindowManager>(
-        *store, StickyWindowManager::Services{services.get(), &DesktopScreens::system(), nullptr,
-                                              nullptr, std::nullopt});
+    openStore();
     manager->showWindow(plan());
     StickyPanel* panel = manager->panel(QStringLiteral("Plan.md"));
     ASSERT_TRUE(managed(panel));
@@ -156,6 +158,34 @@ TEST_F(NoteWindowsOnDisplayTest, TheDesktopsOfANoteFollowTheSettingLiveAndItFloa
     // The same native window all along, still above the others.
     EXPECT_TRUE(probe.netWmState(id(panel)).contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
     EXPECT_TRUE(probe.isViewable(id(panel)));
+}
+
+TEST_F(NoteWindowsOnDisplayTest, BringingOneNoteForwardLeavesTheOtherNotesWhereTheyAre) {
+    TestFiles::put(vaultPath() + QStringLiteral("/Later.md"),
+                   "---\ntitle: \"Later\"\ncreated: 2026-03-02T09:00:00Z\nposition_x: 300\n"
+                   "position_y: 300\nsize_width: 280\nsize_height: 200\n---\n\n# Later\n");
+    openStore();
+    for (const Note& note : store->notes())
+        manager->showWindow(note);
+    StickyPanel* plan = manager->panel(QStringLiteral("Plan.md"));
+    StickyPanel* later = manager->panel(QStringLiteral("Later.md"));
+    ASSERT_TRUE(managed(plan));
+    ASSERT_TRUE(managed(later));
+    // Another window of the notes' layer, in front of them.
+    QWidget* other = focusedOther();
+    services->setAbove(window(other), true);
+    const auto below = [this](QWidget* a, QWidget* b) {
+        const QList<quint32> stacking = probe.clientStacking();
+        return stacking.indexOf(id(a)) >= 0 && stacking.indexOf(id(a)) < stacking.indexOf(id(b));
+    };
+    ASSERT_TRUE(waitUntil([&] { return below(plan, other) && below(later, other); }));
+
+    for (const Note& note : store->notes())
+        if (note.filename == QStringLiteral("Plan.md"))
+            manager->showWindow(note);
+    EXPECT_TRUE(waitUntil([&] { return below(other, plan); }));
+    // Not the whole app's windows at once: the other note stays below the other window.
+    EXPECT_TRUE(below(later, other));
 }
 
 TEST_F(NoteWindowsOnDisplayTest, WithoutACompositorTheCornersAreCutAndWithOneTheyAreDrawn) {
