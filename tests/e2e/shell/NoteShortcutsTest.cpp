@@ -90,4 +90,45 @@ TEST_F(NoteShortcutsTest, CapsLockOrTheOpenPaletteStopsThem) {
     EXPECT_EQ(noteFiles().size(), 2) << noteFiles().join(u',').toStdString();
 }
 
+// The x and y the note's file holds.
+QPair<double, double> positionIn(const QByteArray& file) {
+    static const QRegularExpression x(QStringLiteral(R"(\nposition_x: ([-0-9.]+)\n)"));
+    static const QRegularExpression y(QStringLiteral(R"(\nposition_y: ([-0-9.]+)\n)"));
+    const QString text = QString::fromUtf8(file);
+    return {x.match(text).captured(1).toDouble(), y.match(text).captured(1).toDouble()};
+}
+
+TEST_F(NoteShortcutsTest, SuperShiftOneTidiesTheNotesAndTheHotkeySuperShiftZUndoesIt) {
+    putNote(QStringLiteral("Other.md"), "position_x: 900\nposition_y: 120\nsize_width: 280\n"
+                                        "size_height: 200\nopen: true\n");
+    const QString window = startWithDesk();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(display->waitForWindow(QStringLiteral("^Other$")).isEmpty());
+    ASSERT_TRUE(focus(window));
+    const auto deskBefore = positionIn(desk());
+    const auto otherBefore = positionIn(noteFile(QStringLiteral("Other.md")));
+    ASSERT_EQ(deskBefore, (QPair<double, double>{200, 300}));
+
+    keys({QStringLiteral("super+shift+1")});
+    EXPECT_TRUE(TestEnvironment::waitUntil(
+        [&] {
+            return positionIn(desk()) != deskBefore &&
+                   positionIn(noteFile(QStringLiteral("Other.md"))) != otherBefore;
+        },
+        10s))
+        << desk().toStdString();
+    EXPECT_FALSE(desk().contains("\n# Desk\n!")) << "nothing typed into the text";
+
+    // Super+Shift+Z is no note shortcut: the global hotkey takes it, here too.
+    keys({QStringLiteral("super+shift+z")});
+    EXPECT_TRUE(TestEnvironment::waitUntil(
+        [&] {
+            return positionIn(desk()) == deskBefore &&
+                   positionIn(noteFile(QStringLiteral("Other.md"))) == otherBefore;
+        },
+        10s))
+        << desk().toStdString();
+    EXPECT_EQ(app.stop(), 0);
+}
+
 } // namespace
