@@ -4,7 +4,14 @@
 
 #include "platform/KeyCodes.h"
 #include "shell/HotkeyMonitor.h"
+#include "shell/NoteShortcutMonitor.h"
 #include "shell/StatusMenu.h"
+#include "windows/StickyPanel.h"
+#include "windows/StickyWindowManager.h"
+
+#include <QKeyEvent>
+#include <QTest>
+#include <QWidget>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -246,6 +253,56 @@ TEST_F(AppDelegateHotkeysTest, TheNewNoteHotkeyMakesANote) {
     EXPECT_TRUE(TestEnvironment::waitUntil([&] { return noteFiles().size() == 1; }));
     EXPECT_EQ(noteFiles(), QStringList{"2026-03-14 09-05.md"});
     EXPECT_FALSE(keyGrabs.press(Key::n, controlOption | Mask::shift)) << "not a hotkey";
+}
+
+// ---- Note shortcuts through the app's key filter ----
+
+TEST_F(AppDelegateHotkeysTest, TheNotesContextIsANotePanelAWindowOfOneOrNoWindow) {
+    putNote("Open.md", "open: true\n", "# Open\n");
+    start();
+    StickyPanel* panel = app->stickyWindowManager()->panel(QStringLiteral("Open.md"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(NoteShortcutMonitor::isNoteContext(nullptr));
+    EXPECT_TRUE(NoteShortcutMonitor::isNoteContext(panel));
+    QWidget popover(panel, Qt::Popup);
+    EXPECT_TRUE(NoteShortcutMonitor::isNoteContext(&popover)) << "a window of the note";
+    QWidget preferences;
+    EXPECT_FALSE(NoteShortcutMonitor::isNoteContext(&preferences));
+    QWidget transient;
+    transient.winId();
+    transient.windowHandle()->setTransientParent(panel->windowHandle());
+    EXPECT_TRUE(NoteShortcutMonitor::isNoteContext(&transient));
+}
+
+TEST_F(AppDelegateHotkeysTest, AShortcutIsTakenFromItsWindowAndNothingPassesWhileRecording) {
+    start();
+    QWidget window;
+    // Ctrl+N works over every window of the app; the window never sees it.
+    int seenByWindow = 0;
+    struct Counter : QObject {
+        int* count;
+        explicit Counter(int* c)
+            : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            // The presses of the Ctrl key itself are no shortcut and always pass.
+            if (event->type() == QEvent::KeyPress &&
+                static_cast<QKeyEvent*>(event)->key() != Qt::Key_Control)
+                ++*count;
+            return false;
+        }
+    } counter(&seenByWindow);
+    window.installEventFilter(&counter);
+    QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(noteFiles(), QStringList{"2026-03-14 09-05.md"});
+    EXPECT_EQ(seenByWindow, 0);
+
+    notifications.post(NotificationName::HotkeyRecordingStarted);
+    QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(noteFiles().size(), 1) << "the recorder gets the key";
+    EXPECT_EQ(seenByWindow, 1);
+    notifications.post(NotificationName::HotkeyRecordingEnded);
+    QTest::keyClick(&window, Qt::Key_A);
+    EXPECT_EQ(seenByWindow, 2) << "a key of no shortcut reaches its window";
 }
 
 } // namespace
