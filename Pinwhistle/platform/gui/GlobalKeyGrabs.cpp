@@ -2,6 +2,7 @@
 
 #include "platform/KeyCodes.h"
 #include "platform/x11/X11KeyCodes.h"
+#include "platform/x11/XcbReply.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
@@ -131,17 +132,8 @@ std::unique_ptr<GlobalKeyGrabs> GlobalKeyGrabs::create(QObject* parent) {
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         xcb_connection_t* c = x11 ? x11->connection() : nullptr;
         if (c && !xcb_connection_has_error(c)) {
-            int screen = 0;
-            char* host = nullptr;
-            int display = 0;
-            if (!xcb_parse_display(nullptr, &host, &display, &screen))
-                screen = 0;
-            std::free(host);
-            xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-            for (int i = 0; i < screen && it.rem; ++i)
-                xcb_screen_next(&it);
-            if (it.rem)
-                return std::make_unique<X11KeyGrabs>(c, it.data->root, parent);
+            if (xcb_screen_t* screen = Xcb::displayScreen(c))
+                return std::make_unique<X11KeyGrabs>(c, screen->root, parent);
         }
     }
     return std::make_unique<RefusingKeyGrabs>(parent);

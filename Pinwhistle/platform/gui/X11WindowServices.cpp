@@ -800,17 +800,10 @@ std::unique_ptr<WindowServices> create(QObject* parent) {
     if (!c || xcb_connection_has_error(c))
         return nullptr;
     int screen = 0;
-    char* host = nullptr;
-    int display = 0;
-    if (!xcb_parse_display(nullptr, &host, &display, &screen))
-        screen = 0;
-    std::free(host);
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screen && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem)
+    xcb_screen_t* data = Xcb::displayScreen(c, &screen);
+    if (!data)
         return nullptr;
-    return std::make_unique<Services>(c, it.data->root, screen, parent);
+    return std::make_unique<Services>(c, data->root, screen, parent);
 }
 
 } // namespace X11WindowServices
