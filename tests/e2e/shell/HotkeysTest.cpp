@@ -180,6 +180,15 @@ TEST_F(HotkeysTest, AltSpaceTogglesThePaletteWhereNoOneElseHoldsIt) {
     ASSERT_TRUE(reporter.focus());
     keys({QStringLiteral("alt+space")});
     EXPECT_FALSE(display->waitForWindow(QStringLiteral("^Command palette$")).isEmpty());
+    EXPECT_TRUE(TestEnvironment::waitUntil(
+        [&] {
+            return display->run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")})
+                       .out.trimmed() ==
+                   display->waitForWindow(QStringLiteral("^Command palette$")).toUtf8();
+        },
+        10s))
+        << "the palette takes the keyboard";
+    EXPECT_TRUE(display->screenshot(QStringLiteral(PW_BUILD_DIR "/e2e-hotkey-palette.png")));
     keys({QStringLiteral("alt+space")});
     EXPECT_TRUE(TestEnvironment::waitUntil(
         [&] {
