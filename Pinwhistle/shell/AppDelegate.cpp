@@ -147,10 +147,14 @@ void AppDelegate::setupWindowManagers() {
     m_searchWindowController =
         std::make_unique<SearchWindowController>(*m_vaultManager, paletteServices);
     m_stickyWindowManager = std::make_unique<StickyWindowManager>(
-        *m_vaultManager,
-        StickyWindowManager::Services{
-            m_windowServices, m_services.screens ? m_services.screens : &DesktopScreens::system(),
-            &m_clock, &m_notifications, std::nullopt});
+        *m_vaultManager, StickyWindowManager::Services{
+                             m_windowServices,
+                             m_services.screens ? m_services.screens : &DesktopScreens::system(),
+                             &m_clock,
+                             &m_notifications,
+                             std::nullopt,
+                             nullptr,
+                             {}});
     wirePalette(*m_searchWindowController);
 
     // A developer harness runs instead of the session: the first switch that is on.

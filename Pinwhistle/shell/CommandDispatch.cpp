@@ -83,12 +83,23 @@ bool AppDelegate::hasPreviousArrangement() const {
     return m_stickyWindowManager && m_stickyWindowManager->hasPreviousArrangement();
 }
 
-// Each calls the window manager's operation of the same name (hide or show all, collapse,
-// expand, fit) once the manager offers it; until then it does nothing, as it does without a
-// manager.
-void AppDelegate::toggleVisibility() {}
-void AppDelegate::collapseAllWindows() {}
-void AppDelegate::expandAllWindows() {}
+void AppDelegate::toggleVisibility() {
+    if (m_stickyWindowManager)
+        m_stickyWindowManager->toggleVisibility();
+}
+
+void AppDelegate::collapseAllWindows() {
+    if (m_stickyWindowManager)
+        m_stickyWindowManager->collapseAllWindows();
+}
+
+void AppDelegate::expandAllWindows() {
+    if (m_stickyWindowManager)
+        m_stickyWindowManager->expandAllWindows();
+}
+
+// Calls the window manager's operation of the same name once the manager offers it; until
+// then it does nothing, as it does without a manager.
 void AppDelegate::fitActiveNoteHeightToContent() {}
 
 void AppDelegate::doTidyUp() {

@@ -4,6 +4,8 @@
 #include "platform/gui/DesktopScreens.h"
 #include "platform/gui/WindowServices.h"
 #include "store/AppSettings.h"
+#include "windows/FrameTween.h"
+#include "windows/StickyPanelDragLoop.h"
 #include "windows/StickyWindowManager.h"
 
 #include <QCoreApplication>
@@ -49,7 +51,9 @@ StickyPanel::StickyPanel(Services services)
     , m_screens(services.screens)
     , m_clock(services.clock ? services.clock : &Clock::system())
     , m_notifications(services.notifications ? services.notifications
-                                             : &NotificationCenter::defaultCenter()) {
+                                             : &NotificationCenter::defaultCenter())
+    , m_clickSound(services.clickSound)
+    , m_alignmentFeedback(std::move(services.alignmentFeedback)) {
     Q_ASSERT(m_windows && m_screens);
     // Translucent from the start: the visual is chosen when the native window is made.
     setAttribute(Qt::WA_TranslucentBackground);
@@ -63,6 +67,8 @@ StickyPanel::StickyPanel(Services services)
 
 StickyPanel::~StickyPanel() {
     panels().removeAll(this);
+    m_drag.reset();
+    m_glideTimer.reset();
     // Nothing is saved any more while the content goes.
     m_delegate.reset();
     if (m_filtered)
@@ -132,8 +138,27 @@ void StickyPanel::setMinimumFrameSize(const QSizeF& size) {
 
 void StickyPanel::applySearchActive() {
     QWindow* window = windowHandle();
-    if (window && window->flags().testFlag(Qt::WindowDoesNotAcceptFocus) != s_searchActive)
-        window->setFlag(Qt::WindowDoesNotAcceptFocus, s_searchActive);
+    const bool refusesFocus = s_searchActive || isHiddenByManager;
+    if (window && window->flags().testFlag(Qt::WindowDoesNotAcceptFocus) != refusesFocus)
+        window->setFlag(Qt::WindowDoesNotAcceptFocus, refusesFocus);
+}
+
+void StickyPanel::setHiddenByManager(bool hidden) {
+    if (isHiddenByManager == hidden)
+        return;
+    isHiddenByManager = hidden;
+    QWindow* window = WindowServices::windowOf(this);
+    window->setFlag(Qt::WindowTransparentForInput, hidden);
+    applySearchActive();
+    if (hidden) {
+        m_focusBeforeHiding = focusWidget();
+        if (m_focusBeforeHiding)
+            m_focusBeforeHiding->clearFocus();
+    } else if (m_focusBeforeHiding) {
+        // Back where it was, without taking the keyboard from another window.
+        m_focusBeforeHiding->setFocus(Qt::OtherFocusReason);
+        m_focusBeforeHiding.clear();
+    }
 }
 
 bool StickyPanel::isKey() const {
@@ -269,21 +294,31 @@ bool StickyPanel::eventFilter(QObject* watched, QEvent* event) {
             m_windows->setUrgent(m_filtered, false);
         return false;
     case QEvent::KeyPress:
-        return handleKey(static_cast<QKeyEvent&>(*event));
-    case QEvent::MouseButtonPress: {
-        auto& mouse = static_cast<QMouseEvent&>(*event);
-        if (mouse.button() == Qt::LeftButton)
-            return handleLeftPress(mouse);
-        if (mouse.button() == Qt::MiddleButton)
-            return handleMiddlePress(mouse);
-        return false;
-    }
+        return isHiddenByManager || handleKey(static_cast<QKeyEvent&>(*event));
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+        return isHiddenByManager;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (m_drag)
+            return true; // waits until the drag ends
+        if (event->type() == QEvent::MouseButtonDblClick)
+            return false;
+        {
+            auto& mouse = static_cast<QMouseEvent&>(*event);
+            if (mouse.button() == Qt::LeftButton)
+                return handleLeftPress(mouse);
+            if (mouse.button() == Qt::MiddleButton)
+                return handleMiddlePress(mouse);
+            return false;
+        }
     case QEvent::MouseMove:
         return handleMove(static_cast<QMouseEvent&>(*event));
     case QEvent::MouseButtonRelease:
         return handleRelease(static_cast<QMouseEvent&>(*event));
     case QEvent::Wheel:
-        return handleWheel(static_cast<QWheelEvent&>(*event));
+        return m_drag || handleWheel(static_cast<QWheelEvent&>(*event));
     default:
         return false;
     }
@@ -367,8 +402,20 @@ bool StickyPanel::handleLeftPress(QMouseEvent& event) {
             return true;
         }
     }
-    if (inTitleStrip(local))
+    if (inTitleStrip(local)) {
+        pendingGroupDrag.reset();
+        if (local.x() < width() - reservedCornerWidth) {
+            const bool command = event.modifiers().testFlag(Qt::ControlModifier);
+            const bool inverse = AppSettings::boolean(SettingsKey::inverseGroupDrag, false);
+            const QList<StickyPanel*> group = findConnectedPanels(this);
+            if (group.size() > 1 && command != inverse) {
+                pendingGroupDrag.emplace();
+                for (StickyPanel* p : group)
+                    pendingGroupDrag->append(p);
+            }
+        }
         dragStartMouse = globalWindowSystemPoint(event.globalPosition());
+    }
     if (!isKey())
         makeKeyAndOrderFront();
     return false;
@@ -395,7 +442,18 @@ bool StickyPanel::handleMiddlePress(QMouseEvent& event) {
     }
     // On the title strip a middle press belongs to the drag of touching notes; a lone note
     // swallows it.
-    return inTitleStrip(local);
+    if (!inTitleStrip(local))
+        return false;
+    const QList<StickyPanel*> group = findConnectedPanels(this);
+    if (group.size() > 1) {
+        makeKeyAndOrderFront();
+        const QPointF pointer = globalWindowSystemPoint(event.globalPosition());
+        if (AppSettings::boolean(SettingsKey::inverseGroupDrag, false))
+            middleDragStartMouse = pointer;
+        else
+            runGroupDrag(group, true, pointer);
+    }
+    return true;
 }
 
 bool StickyPanel::handleWheel(QWheelEvent& event) {
@@ -420,46 +478,56 @@ void StickyPanel::releasePressTarget() {
     m_passingThrough = false;
 }
 
-void StickyPanel::runSnapDrag(const QPointF& startMouse, bool useMiddleButton) {
-    m_gesture = Gesture::move;
-    m_gestureButton = useMiddleButton ? Qt::MiddleButton : Qt::LeftButton;
-    m_gestureStartPointer = startMouse;
-    m_gestureStartFrame = frame();
-}
-
 bool StickyPanel::handleMove(QMouseEvent& event) {
     // Read first: a mouse event sent meanwhile (the press target's release) may change what
     // this event reports.
     const QPointF pointer = globalWindowSystemPoint(event.globalPosition());
     const Qt::MouseButtons buttons = event.buttons();
     const QPointF local = event.position();
-    if (m_gesture == Gesture::none) {
-        if (dragStartMouse && (buttons & Qt::LeftButton)) {
-            const QPointF start = *std::exchange(dragStartMouse, std::nullopt);
-            releasePressTarget();
-            runSnapDrag(start, false);
-        } else if (middleDragStartMouse && (buttons & Qt::MiddleButton)) {
-            runSnapDrag(*std::exchange(middleDragStartMouse, std::nullopt), true);
-        } else {
-            if (buttons == Qt::NoButton)
-                updateEdgeCursor(local);
-            return false;
-        }
-    }
-    if (!(buttons & m_gestureButton)) {
-        m_gesture = Gesture::none;
+    if (m_drag) {
+        if (!(buttons & m_drag->button))
+            endDrag(); // the release went elsewhere
+        else
+            dragStep(pointer);
         return true;
     }
-    followGesture(pointer);
+    if (m_gesture == Gesture::resize) {
+        if (!(buttons & m_gestureButton))
+            m_gesture = Gesture::none;
+        else
+            followGesture(pointer);
+        return true;
+    }
+    if (dragStartMouse && (buttons & Qt::LeftButton)) {
+        const QPointF start = *std::exchange(dragStartMouse, std::nullopt);
+        releasePressTarget();
+        if (const auto pending = std::exchange(pendingGroupDrag, std::nullopt)) {
+            QList<StickyPanel*> group;
+            for (const QPointer<StickyPanel>& p : *pending) {
+                if (p)
+                    group.append(p.data());
+            }
+            makeKeyAndOrderFront();
+            runGroupDrag(group, false, pointer);
+        } else {
+            runSnapDrag(start, false);
+        }
+    } else if (middleDragStartMouse && (buttons & Qt::MiddleButton)) {
+        runSnapDrag(*std::exchange(middleDragStartMouse, std::nullopt), true);
+    } else {
+        if (buttons == Qt::NoButton)
+            updateEdgeCursor(local);
+        return false;
+    }
+    // The move that started the loop is its first step.
+    dragStep(pointer);
     return true;
 }
 
 void StickyPanel::followGesture(const QPointF& pointer) {
     const QPointF delta = pointer - m_gestureStartPointer;
     QRectF target = m_gestureStartFrame;
-    if (m_gesture == Gesture::move) {
-        target.translate(delta);
-    } else {
+    {
         const double minW = m_minimumFrameSize.width();
         const double minH = m_minimumFrameSize.height();
         // y grows upward: the top edge is the frame's maxY.
@@ -482,14 +550,20 @@ void StickyPanel::followGesture(const QPointF& pointer) {
 }
 
 bool StickyPanel::handleRelease(QMouseEvent& event) {
-
+    if (m_drag) {
+        // Other buttons wait until the drag ends.
+        if (event.button() == m_drag->button)
+            endDrag();
+        return true;
+    }
     if (m_gesture != Gesture::none && event.button() == m_gestureButton) {
         m_gesture = Gesture::none;
         return true;
     }
-    if (event.button() == Qt::LeftButton)
+    if (event.button() == Qt::LeftButton) {
         dragStartMouse.reset();
-    else if (event.button() == Qt::MiddleButton)
+        pendingGroupDrag.reset();
+    } else if (event.button() == Qt::MiddleButton)
         middleDragStartMouse.reset();
     return false;
 }

@@ -3,19 +3,26 @@
 #include "noteview/NoteWindowServices.h"
 #include "platform/Clock.h"
 #include "windows/FramedWindow.h"
+#include "windows/SnapSmoother.h"
+#include "windows/TutorialCoordinator.h"
 
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
+#include <QSet>
 #include <QSizeF>
 
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class DesktopScreens;
+class FrameTween;
 class NotificationCenter;
+class SnapClickSound;
 class QTextEdit;
 class StickyWindowDelegate;
 class StickyWindowManager;
@@ -41,6 +48,9 @@ public:
         DesktopScreens* screens = nullptr;           // required
         Clock* clock = nullptr;                      // Clock::system() when none
         NotificationCenter* notifications = nullptr; // the default center when none
+        SnapClickSound* clickSound = nullptr;        // silent when none
+        // Each new snap line engaging (the place of a haptic tick; none here).
+        std::function<void()> alignmentFeedback;
     };
 
     explicit StickyPanel(Services services);
@@ -56,8 +66,13 @@ public:
 
     std::optional<QString> noteId;
     QPointer<StickyWindowManager> manager;
-    // Faded out by hide-all; never a snapping or grouping neighbour.
+    // Faded out by hide-all; never a snapping or grouping neighbour. Read only: hide-all
+    // sets it through setHiddenByManager.
     bool isHiddenByManager = false;
+    // While hidden by hide-all the panel lets the pointer through to what lies below and
+    // takes no keys: the editor gives up the focus (and gets it back when shown), so nothing
+    // typed meanwhile reaches an invisible note.
+    void setHiddenByManager(bool hidden);
 
     // Where a left press on the title strip happened (global window-system coordinates),
     // waiting for the first drag event; where a middle press that asks for a single drag
@@ -110,9 +125,72 @@ public:
     // Applies the rounded shape the window needs without a compositor (none with one).
     void updateShape();
 
-    // The drag of the title strip: follows the pointer until the button is released. The snap
-    // drag and the group drag of touching notes take its place.
+    // ---- The snap drag and the group drag ----
+    // Both run from the drag's first move to the driving button's release, fed by the
+    // panel's event filter (the pointer is grabbed, so moves outside the panel come too);
+    // other pointer events wait until the release. Pointer positions are global
+    // window-system coordinates.
+    //
+    // The single snap drag moves this panel alone, pulled onto the snap lines of the other
+    // notes and the screen with a glide, and settles onto the nearest line at the release.
     void runSnapDrag(const QPointF& startMouse, bool useMiddleButton);
+    // The group drag moves the connected group (this panel among them) as one block whose
+    // bounding box snaps the same way.
+    // The drag starts from the pointer's position `startMouse` (the pointer now when none).
+    void runGroupDrag(const QList<StickyPanel*>& group, bool useMiddleButton,
+                      std::optional<QPointF> startMouse = std::nullopt);
+    bool isDragging() const { return m_drag != nullptr; }
+
+    // Neighbour frames of a drag, in the panels' creation order (which breaks ties between
+    // equally near lines).
+    using FrameCache = std::vector<std::pair<const StickyPanel*, QRectF>>;
+    struct SnapStep {
+        QPointF shown;   // the origin to display now
+        QPointF settled; // the origin a release now would settle on
+        bool attracted = false;
+    };
+    void resetSnapState();
+    // One snap step of the frame (origin, size).
+    SnapStep applySnap(const QPointF& origin, const QSizeF& size,
+                       const QSet<const StickyPanel*>& excluding, const FrameCache& cache,
+                       const QPointF& pointerDelta, bool quiet);
+    // Moves each panel to its origin in 0.07 s; the completion runs once after the last.
+    void settle(const std::vector<std::pair<StickyPanel*, QPointF>>& targets,
+                std::function<void()> completion);
+    // Ends the settle at its targets now, completions included.
+    void finishSettling();
+    // The click (at most every 0.3 s), the grip-dot wave on every note of the new group and,
+    // for a single drag, the tutorial's snap.
+    void playConnectFeedback(const QList<StickyPanel*>& group, bool tutorialSnap);
+    // The panels touching `from` directly or through others, `from` included, in the order
+    // of `among` (connectablePanels() when none).
+    static QList<StickyPanel*> findConnectedPanels(StickyPanel* from,
+                                                   std::optional<QList<StickyPanel*>> among = {});
+    static constexpr double settleDuration = 0.07;
+    static constexpr double soundInterval = 0.3;
+    static constexpr double fastPointerSpeed = 1000;
+    static constexpr Clock::Milliseconds glideInterval{8}; // 1/120 s
+
+    // The snap state of the last drag.
+    std::optional<double> snapLineX;
+    std::optional<double> snapLineY;
+    SnapSmoother snapSmoother;
+    double pointerSpeed = 0;
+    std::optional<double> lastPointerTime;
+    bool didSnap = false;
+    QString lastSnapDirection = QStringLiteral("both");
+    std::optional<double> lastSoundTime;
+    std::optional<QList<QPointer<StickyPanel>>> pendingGroupDrag;
+
+    // ---- The snap tutorial ----
+    // The two tutorial note ids from the settings; none unless both are there.
+    static std::optional<std::pair<QString, QString>> tutorialNoteIds();
+    // Feeds the tutorial an event of the drag loops: writes the new step, posts the texts
+    // and schedules the end.
+    void handleTutorial(const TutorialCoordinator::Event& event);
+    void postTutorialUpdate(const QString& noteId, const QString& content);
+    // A tutorial note deleted by the user ends the tutorial at once.
+    static void checkTutorialNoteDeleted(const QString& noteId, NotificationCenter& center);
 
     WindowServices& windowServices() const { return *m_windows; }
     DesktopScreens& screens() const { return *m_screens; }
@@ -130,7 +208,8 @@ private:
         bool positionSeen = false;
         bool sizeSeen = false;
     };
-    enum class Gesture { none, move, resize };
+    enum class Gesture { none, resize };
+    struct DragLoop;
 
     // The event rules; true consumes the event.
     bool handleKey(QKeyEvent& event);
@@ -139,8 +218,16 @@ private:
     bool handleWheel(QWheelEvent& event);
     bool handleMove(QMouseEvent& event);
     bool handleRelease(QMouseEvent& event);
-    // The frame the running move or resize gives for the pointer's position.
+    // The frame the running resize gives for the pointer's position.
     void followGesture(const QPointF& pointer);
+    // The drag loops' steps: a move of the pointer, a glide step without one, the release.
+    void dragStep(const QPointF& pointer);
+    void glideStep();
+    void endDrag();
+    void updateGlideTimer();
+    // The frames of the connectable panels outside `excluded`, as a drag starts.
+    FrameCache makeFrameCache(const QSet<const StickyPanel*>& excluded) const;
+    QPointF pointerLocation() const;
 
     bool inTitleStrip(const QPointF& local) const;
     Qt::Edges edgesAt(const QPointF& local) const;
@@ -172,6 +259,7 @@ private:
     bool m_settingFrame = false;
     bool m_changedWhileSetting = false;
     QPointer<QWindow> m_filtered;
+    QPointer<QWidget> m_focusBeforeHiding;
     bool m_passingThrough = false;
 
     // The gesture the panel runs itself (a drag of the title strip, a resize without a window
@@ -183,6 +271,13 @@ private:
     QRectF m_gestureStartFrame;
     bool m_edgeCursor = false;
     bool m_wantsAttention = false;
+
+    SnapClickSound* m_clickSound;
+    std::function<void()> m_alignmentFeedback;
+    std::unique_ptr<DragLoop> m_drag;
+    std::unique_ptr<Clock::Timer> m_glideTimer;
+    // The grabbed panel holds every tween of its settle (a group's too).
+    std::vector<std::unique_ptr<FrameTween>> m_settleTweens;
 
     static inline bool s_searchActive = false;
     friend class StickyWindowManager; // sets the palette's state for every panel

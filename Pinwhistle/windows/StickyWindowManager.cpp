@@ -12,7 +12,9 @@
 #include "windows/FrameTween.h"
 #include "windows/NoteDeletion.h"
 #include "windows/ReminderPresentation.h"
+#include "windows/SnapClickSound.h"
 #include "windows/StickyPanel.h"
+#include "windows/WindowAnimator.h"
 #include "windows/WindowArrangements.h"
 #include "windows/WindowPlacement.h"
 
@@ -53,7 +55,11 @@ StickyWindowManager::StickyWindowManager(VaultManager& vaultManager, Services se
     , m_clock(services.clock ? *services.clock : Clock::system())
     , m_notifications(services.notifications ? *services.notifications
                                              : NotificationCenter::defaultCenter())
-    , m_viewHooks(std::move(services.viewHooks)) {
+    , m_viewHooks(std::move(services.viewHooks))
+    , m_animator(std::make_unique<WindowAnimator>(m_clock))
+    , m_clickSound(std::make_unique<SnapClickSound>(services.sounds ? *services.sounds
+                                                                    : SoundPlayer::system()))
+    , m_alignmentFeedback(std::move(services.alignmentFeedback)) {
     QPointer<StickyWindowManager> self(this);
     m_reconcileTimer = m_clock.makeTimer(
         [self] {
@@ -245,6 +251,8 @@ QTextEdit* StickyWindowManager::findTextView(QWidget* view) {
 
 void StickyWindowManager::showWindow(const Note& note, std::optional<int> scrollToLine,
                                      std::optional<QString> query) {
+    if (m_notesHidden)
+        showAllNotes();
     const QString id = note.filename;
     const auto it = m_windows.find(id);
     if (it == m_windows.end() || !it->second.panel) {
@@ -290,7 +298,8 @@ void StickyWindowManager::showWindowWithoutFocus(const Note& note) {
 void StickyWindowManager::createPanel(const Note& note, std::optional<int> scrollToLine,
                                       std::optional<QString> query, bool takingFocus) {
     const QString id = note.filename;
-    auto* p = new StickyPanel({&m_windowServices, &m_screens, &m_clock, &m_notifications});
+    auto* p = new StickyPanel({&m_windowServices, &m_screens, &m_clock, &m_notifications,
+                               m_clickSound.get(), m_alignmentFeedback});
     p->noteId = id;
     p->manager = this;
     p->setAccessibleName(QStringLiteral("Sticky note: ") + note.title);
@@ -713,13 +722,6 @@ void StickyWindowManager::rekeyNoteState(const QString& from, const QString& to)
 }
 
 // ---- Hooks of other window operations ----
-
-void StickyWindowManager::setCollapsed(bool, const QString& noteId) {
-    // The panel's strip is changed by the collapse commands; the view model mirrors the table
-    // meanwhile, so that nothing else is ever saved.
-    if (NoteViewModel* vm = viewModel(noteId))
-        vm->setCollapsed(isCollapsed(noteId));
-}
 
 void StickyWindowManager::deleteNote(const Note& note) {
     m_deletion->deleteNote(note);

@@ -16,6 +16,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,9 +29,11 @@ class NoteDeletion;
 class NoteViewModel;
 class QTextEdit;
 class ReminderPresentation;
+class SnapClickSound;
 class SoundPlayer;
 class StickyPanel;
 class VaultManager;
+class WindowAnimator;
 class WindowArrangements;
 class WindowServices;
 
@@ -61,6 +64,8 @@ public:
         // Given to every note view (the app's own when none).
         std::optional<StickyNoteView::Hooks> viewHooks;
         SoundPlayer* sounds = nullptr; // SoundPlayer::system() when none
+        // Each snap line engaging in a drag (the place of a haptic tick).
+        std::function<void()> alignmentFeedback;
     };
 
     StickyWindowManager(VaultManager& vaultManager, Services services, QObject* parent = nullptr);
@@ -103,6 +108,8 @@ public:
     bool isFloatingOnTop() const { return m_isFloatingOnTop; }
     bool notesHidden() const { return m_notesHidden; }
     bool isSearchActive() const;
+    // The note windows' animations (fades and frame animations), on the manager's clock.
+    WindowAnimator& animator() const { return *m_animator; }
 
     // ---- Frames, closing, reopening ----
     // Writes the panel's frame (the expanded frame of a collapsed one) and collapsed flag into
@@ -208,6 +215,31 @@ public:
     // The panel sits at a spot of the app's choosing; its file keeps its position.
     void rememberRescuedTopLeft(const QString& noteId, const QPointF& topLeft);
 
+    // ---- Collapse ----
+    // The collapse and expand animation; the top edge stays both ways.
+    static constexpr double collapseDuration = 0.15;
+    static constexpr double expandedHeightWithoutSize = 200;
+    void toggleCollapseActiveWindow();
+    // Expands the active note and collapses every other; when only the active note is
+    // expanded, expands them all again.
+    void collapseAllExceptActive();
+    void toggleCollapseAllWindows();
+    void collapseAllWindows();
+    void expandAllWindows();
+
+    // ---- Hide and show all ----
+    // Hidden notes fade to alpha 0, let clicks through to what lies below, give up the
+    // keyboard and are no snapping neighbours; without a compositor they are unmapped once
+    // faded (an invisible alpha needs one) and mapped again, without taking the focus, by the
+    // show. They stay open notes of the manager throughout.
+    static constexpr double hideDuration = 0.25;
+    static constexpr double showDuration = 0.12;
+    void toggleVisibility();
+    void hideAllNotes();
+    void showAllNotes();
+    // At once, without the fade (the start-up notes).
+    void hideAllNotesInstantly();
+
     // The per-note tables (by note id).
     QHash<QString, QSizeF> expandedSizes; // collapsed notes: the size to expand back to
     std::map<QString, std::unique_ptr<FrameTween>> diskFrameTweens;
@@ -239,6 +271,10 @@ private:
     void discard(Window window);
     void compositorChanged();
     void scheduleReconcile();
+    // Collapses or expands a note with its view model's mirror first.
+    void postCollapse(bool collapsed, const QString& noteId);
+    void collapseOrExpand(bool collapsed, const QString& noteId);
+    void hidePanel(StickyPanel& panel, bool animated);
 
     VaultManager& m_vaultManager;
     WindowServices& m_windowServices;
@@ -247,6 +283,9 @@ private:
     NotificationCenter& m_notifications;
     std::optional<StickyNoteView::Hooks> m_viewHooks;
 
+    std::unique_ptr<WindowAnimator> m_animator;
+    std::unique_ptr<SnapClickSound> m_clickSound;
+    std::function<void()> m_alignmentFeedback;
     std::map<QString, Window> m_windows;
     bool m_isFloatingOnTop = true;
     bool m_notesHidden = false;
