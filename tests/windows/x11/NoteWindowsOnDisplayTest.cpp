@@ -39,8 +39,13 @@ protected:
         manager.reset();
         store = std::make_unique<VaultManager>(true);
         manager = std::make_unique<StickyWindowManager>(
-            *store, StickyWindowManager::Services{services.get(), &DesktopScreens::system(),
-                                                  nullptr, nullptr, std::nullopt});
+            *store, StickyWindowManager::Services{services.get(),
+                                                  &DesktopScreens::system(),
+                                                  nullptr,
+                                                  nullptr,
+                                                  std::nullopt,
+                                                  nullptr,
+                                                  {}});
     }
 
     void TearDown() override {
