@@ -46,8 +46,8 @@ struct Desk {
         file.close();
         store = std::make_unique<VaultManager>(true);
         manager = std::make_unique<StickyWindowManager>(
-            *store, StickyWindowManager::Services{
-                        &windows, &screens, nullptr, nullptr, std::nullopt, nullptr, {}});
+            *store,
+            StickyWindowManager::Services{&windows, &screens, nullptr, nullptr, std::nullopt});
         manager->restoreSession();
         QApplication::processEvents();
     }

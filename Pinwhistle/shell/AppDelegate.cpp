@@ -147,14 +147,10 @@ void AppDelegate::setupWindowManagers() {
     m_searchWindowController =
         std::make_unique<SearchWindowController>(*m_vaultManager, paletteServices);
     m_stickyWindowManager = std::make_unique<StickyWindowManager>(
-        *m_vaultManager, StickyWindowManager::Services{
-                             m_windowServices,
-                             m_services.screens ? m_services.screens : &DesktopScreens::system(),
-                             &m_clock,
-                             &m_notifications,
-                             std::nullopt,
-                             nullptr,
-                             {}});
+        *m_vaultManager,
+        StickyWindowManager::Services{
+            m_windowServices, m_services.screens ? m_services.screens : &DesktopScreens::system(),
+            &m_clock, &m_notifications, std::nullopt});
     wirePalette(*m_searchWindowController);
 
     // A developer harness runs instead of the session: the first switch that is on.

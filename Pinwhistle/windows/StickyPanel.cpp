@@ -52,8 +52,7 @@ StickyPanel::StickyPanel(Services services)
     , m_clock(services.clock ? services.clock : &Clock::system())
     , m_notifications(services.notifications ? services.notifications
                                              : &NotificationCenter::defaultCenter())
-    , m_clickSound(services.clickSound)
-    , m_alignmentFeedback(std::move(services.alignmentFeedback)) {
+    , m_clickSound(services.clickSound) {
     Q_ASSERT(m_windows && m_screens);
     // Translucent from the start: the visual is chosen when the native window is made.
     setAttribute(Qt::WA_TranslucentBackground);

@@ -49,8 +49,6 @@ public:
         Clock* clock = nullptr;                      // Clock::system() when none
         NotificationCenter* notifications = nullptr; // the default center when none
         SnapClickSound* clickSound = nullptr;        // silent when none
-        // Each new snap line engaging (the place of a haptic tick; none here).
-        std::function<void()> alignmentFeedback;
     };
 
     explicit StickyPanel(Services services);
@@ -228,6 +226,7 @@ private:
     // The frames of the connectable panels outside `excluded`, as a drag starts.
     FrameCache makeFrameCache(const QSet<const StickyPanel*>& excluded) const;
     QPointF pointerLocation() const;
+    void alignmentFeedback() const;
 
     bool inTitleStrip(const QPointF& local) const;
     Qt::Edges edgesAt(const QPointF& local) const;
@@ -273,7 +272,6 @@ private:
     bool m_wantsAttention = false;
 
     SnapClickSound* m_clickSound;
-    std::function<void()> m_alignmentFeedback;
     std::unique_ptr<DragLoop> m_drag;
     std::unique_ptr<Clock::Timer> m_glideTimer;
     // The grabbed panel holds every tween of its settle (a group's too).

@@ -2,6 +2,7 @@
 // their settle at the release and the feedback of a new contact.
 #include "windows/StickyPanel.h"
 #include "windows/StickyPanelDragLoop.h"
+#include "windows/StickyWindowManager.h"
 
 #include "platform/NotificationCenter.h"
 #include "platform/gui/DesktopScreens.h"
@@ -73,6 +74,11 @@ QRectF unionOf(const std::vector<QRectF>& frames) {
 }
 
 } // namespace
+
+void StickyPanel::alignmentFeedback() const {
+    if (manager && manager->alignmentFeedback)
+        manager->alignmentFeedback();
+}
 
 QPointF StickyPanel::pointerLocation() const {
     return globalWindowSystemPoint(m_screens->pointer());
@@ -156,14 +162,12 @@ StickyPanel::SnapStep StickyPanel::applySnap(const QPointF& p, const QSizeF& s,
     if (!quiet) {
         if (lineX && (!snapLineX || *snapLineX != *lineX)) {
             lastSnapDirection = p.x() > *lineX ? QStringLiteral("left") : QStringLiteral("right");
-            if (m_alignmentFeedback)
-                m_alignmentFeedback();
+            alignmentFeedback();
             didSnap = true;
         }
         if (lineY && (!snapLineY || *snapLineY != *lineY)) {
             lastSnapDirection = p.y() > *lineY ? QStringLiteral("bottom") : QStringLiteral("top");
-            if (m_alignmentFeedback)
-                m_alignmentFeedback();
+            alignmentFeedback();
             didSnap = true;
         }
     }

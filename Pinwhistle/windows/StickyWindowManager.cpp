@@ -58,8 +58,7 @@ StickyWindowManager::StickyWindowManager(VaultManager& vaultManager, Services se
     , m_viewHooks(std::move(services.viewHooks))
     , m_animator(std::make_unique<WindowAnimator>(m_clock))
     , m_clickSound(std::make_unique<SnapClickSound>(services.sounds ? *services.sounds
-                                                                    : SoundPlayer::system()))
-    , m_alignmentFeedback(std::move(services.alignmentFeedback)) {
+                                                                    : SoundPlayer::system())) {
     QPointer<StickyWindowManager> self(this);
     m_reconcileTimer = m_clock.makeTimer(
         [self] {
@@ -298,8 +297,8 @@ void StickyWindowManager::showWindowWithoutFocus(const Note& note) {
 void StickyWindowManager::createPanel(const Note& note, std::optional<int> scrollToLine,
                                       std::optional<QString> query, bool takingFocus) {
     const QString id = note.filename;
-    auto* p = new StickyPanel({&m_windowServices, &m_screens, &m_clock, &m_notifications,
-                               m_clickSound.get(), m_alignmentFeedback});
+    auto* p = new StickyPanel(
+        {&m_windowServices, &m_screens, &m_clock, &m_notifications, m_clickSound.get()});
     p->noteId = id;
     p->manager = this;
     p->setAccessibleName(QStringLiteral("Sticky note: ") + note.title);

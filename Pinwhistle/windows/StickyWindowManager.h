@@ -64,8 +64,6 @@ public:
         // Given to every note view (the app's own when none).
         std::optional<StickyNoteView::Hooks> viewHooks;
         SoundPlayer* sounds = nullptr; // SoundPlayer::system() when none
-        // Each snap line engaging in a drag (the place of a haptic tick).
-        std::function<void()> alignmentFeedback;
     };
 
     StickyWindowManager(VaultManager& vaultManager, Services services, QObject* parent = nullptr);
@@ -240,6 +238,10 @@ public:
     // At once, without the fade (the start-up notes).
     void hideAllNotesInstantly();
 
+    // Called for each snap line engaging in a drag: the place of a haptic tick, which this
+    // platform has not; tests count them.
+    std::function<void()> alignmentFeedback;
+
     // The per-note tables (by note id).
     QHash<QString, QSizeF> expandedSizes; // collapsed notes: the size to expand back to
     std::map<QString, std::unique_ptr<FrameTween>> diskFrameTweens;
@@ -285,7 +287,6 @@ private:
 
     std::unique_ptr<WindowAnimator> m_animator;
     std::unique_ptr<SnapClickSound> m_clickSound;
-    std::function<void()> m_alignmentFeedback;
     std::map<QString, Window> m_windows;
     bool m_isFloatingOnTop = true;
     bool m_notesHidden = false;

@@ -84,7 +84,7 @@ protected:
         store = std::make_unique<VaultManager>(true);
         manager = std::make_unique<StickyWindowManager>(
             *store, StickyWindowManager::Services{&windows, &screens, &clock, &center, std::nullopt,
-                                                  &sounds, {}});
+                                                  &sounds});
         writes->reset();
     }
 

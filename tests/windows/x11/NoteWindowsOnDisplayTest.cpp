@@ -39,13 +39,8 @@ protected:
         manager.reset();
         store = std::make_unique<VaultManager>(true);
         manager = std::make_unique<StickyWindowManager>(
-            *store, StickyWindowManager::Services{services.get(),
-                                                  &DesktopScreens::system(),
-                                                  nullptr,
-                                                  nullptr,
-                                                  std::nullopt,
-                                                  nullptr,
-                                                  {}});
+            *store, StickyWindowManager::Services{services.get(), &DesktopScreens::system(),
+                                                  nullptr, nullptr, std::nullopt});
     }
 
     void TearDown() override {
