@@ -65,9 +65,15 @@ bool NoteShortcutMonitor::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
         return QObject::eventFilter(watched, event);
-    const std::optional<NoteShortcuts::Match> hit = match(*static_cast<QKeyEvent*>(event));
-    if (!hit)
+    auto& key = static_cast<QKeyEvent&>(*event);
+    const std::optional<NoteShortcuts::Match> hit = match(key);
+    if (!hit) {
+        if (type == QEvent::KeyPress && closesItsWindow(key)) {
+            QApplication::activeWindow()->close();
+            return true;
+        }
         return false;
+    }
     if (type == QEvent::ShortcutOverride) {
         // Claimed as a key press: no window's shortcut takes it; the press comes next.
         event->accept();
@@ -75,6 +81,21 @@ bool NoteShortcutMonitor::eventFilter(QObject* watched, QEvent* event) {
     }
     perform(*hit);
     return true;
+}
+
+bool NoteShortcutMonitor::closesItsWindow(const QKeyEvent& event) const {
+    // The desktop's own Close of a window: Ctrl+W over the app's titled windows (Preferences,
+    // the cheat sheet, About; alerts keep theirs). A note's Ctrl+W is the table's; the palette and
+    // a recording keep their keys.
+    QWidget* window = QApplication::activeWindow();
+    if (!window || isNoteContext(window) || SearchWindowController::isSearchActive() ||
+        m_app.isRecordingHotkey())
+        return false;
+    if (window->windowType() != Qt::Window)
+        return false;
+    const std::optional<quint16> keyCode = KeyEventCodes::macKeyCode(event);
+    const quint64 set = KeyEventCodes::macModifierFlags(event) & ~quint64(0xFFFF);
+    return keyCode == KeyCodes::Key::w && set == KeyCodes::Mask::command;
 }
 
 void NoteShortcutMonitor::perform(const NoteShortcuts::Match& match) {

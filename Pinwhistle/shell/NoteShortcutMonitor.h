@@ -30,5 +30,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool closesItsWindow(const QKeyEvent& event) const;
+
     AppDelegate& m_app;
 };

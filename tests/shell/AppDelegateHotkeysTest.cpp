@@ -305,4 +305,23 @@ TEST_F(AppDelegateHotkeysTest, AShortcutIsTakenFromItsWindowAndNothingPassesWhil
     EXPECT_EQ(seenByWindow, 2) << "a key of no shortcut reaches its window";
 }
 
+TEST_F(AppDelegateHotkeysTest, CtrlWClosesATitledWindowOfTheAppAndCtrl1RecoloursNothing) {
+    putNote("Open.md", "open: true\ncolor: yellow\n", "# Open\n");
+    start();
+    QWidget preferences;
+    preferences.setWindowTitle(QStringLiteral("Settings"));
+    preferences.show();
+    preferences.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preferences));
+    QTest::keyClick(&preferences, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_TRUE(TestFiles::bytesOf(pathOf("Open.md")).contains("\ncolor: yellow\n"));
+    notifications.post(NotificationName::HotkeyRecordingStarted);
+    QTest::keyClick(&preferences, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(preferences.isVisible()) << "the recorder gets Ctrl+W";
+    notifications.post(NotificationName::HotkeyRecordingEnded);
+    QTest::keyClick(&preferences, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(preferences.isVisible());
+    EXPECT_TRUE(app->stickyWindowManager()->noteIds().contains("Open.md")) << "no note closed";
+}
+
 } // namespace
