@@ -154,9 +154,18 @@ void NoteShortcutMonitor::perform(const NoteShortcuts::Match& match) {
             m_app.notifications().post(NotificationName::StickyShowRename, *active);
         return;
     case Command::toggleCollapseActive:
+        if (windows)
+            windows->toggleCollapseActiveWindow();
+        return;
     case Command::toggleCollapseAll:
-    case Command::togglePinActive:
+        if (windows)
+            windows->toggleCollapseAllWindows();
+        return;
     case Command::collapseAllExceptActive:
+        if (windows)
+            windows->collapseAllExceptActive();
+        return;
+    case Command::togglePinActive:
     case Command::focusNext:
     case Command::focusPrevious:
     case Command::shareActive:

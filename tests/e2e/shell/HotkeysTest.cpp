@@ -174,6 +174,25 @@ TEST_F(HotkeysTest, SuperAltVMakesANoteOfTheClipboard) {
     EXPECT_EQ(app.stop(), 0);
 }
 
+TEST_F(HotkeysTest, SuperAltHHidesTheNotesAndShowsThemAgain) {
+    startApp();
+    KeyReporter reporter(*display);
+    ASSERT_TRUE(reporter.focus());
+    keys({QStringLiteral("super+alt+h")});
+    EXPECT_TRUE(
+        TestEnvironment::waitUntil([&] { return shown(QStringLiteral("^Desk$")) == 0; }, 10s))
+        << "hidden";
+    keys({QStringLiteral("super+alt+h")});
+    EXPECT_TRUE(
+        TestEnvironment::waitUntil([&] { return shown(QStringLiteral("^Desk$")) == 1; }, 10s))
+        << "shown again";
+    ASSERT_TRUE(reporter.focus());
+    keys({QStringLiteral("Escape")});
+    EXPECT_EQ(reporter.pressedUntilEscape(), QStringList{});
+    EXPECT_TRUE(noteFile(QStringLiteral("Desk.md")).contains("\nopen: true\n"));
+    EXPECT_EQ(app.stop(), 0);
+}
+
 TEST_F(HotkeysTest, AltSpaceTogglesThePaletteWhereNoOneElseHoldsIt) {
     startApp();
     KeyReporter reporter(*display);

@@ -64,6 +64,16 @@ TEST_F(NoteShortcutsTest, AFocusedNoteTakesItsShortcuts) {
         << "Option does not count here";
     EXPECT_FALSE(desk().contains("\n# Desk\n\n")) << "no key was typed into the text";
 
+    // Ctrl+M collapses the note and expands it again.
+    keys({QStringLiteral("ctrl+m")});
+    EXPECT_TRUE(
+        TestEnvironment::waitUntil([&] { return desk().contains("\ncollapsed: true\n"); }, 10s))
+        << desk().toStdString();
+    keys({QStringLiteral("ctrl+m")});
+    EXPECT_TRUE(
+        TestEnvironment::waitUntil([&] { return desk().contains("\ncollapsed: false\n"); }, 10s))
+        << desk().toStdString();
+
     keys({QStringLiteral("ctrl+w")});
     EXPECT_TRUE(
         TestEnvironment::waitUntil([&] { return desk().contains("\nopen: false\n"); }, 10s));
