@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -320,6 +321,33 @@ TEST_F(NoteWindowsTest, APictureOfThreeNotesOneOfThemCollapsed) {
                 return false;
         return true;
     }));
+}
+
+// The palette's own click monitor sees the press first and closes it without giving the
+// keyboard back to the other application; the note, no longer barred from the focus, takes it.
+TEST_F(NoteWindowsTest, AClickOnANoteClosesThePaletteAndTheNoteTakesTheKeyboard) {
+    writeNote("Plan.md", frame(100, 300, 280, 200) + "open: true\n", "# Plan\n");
+    ASSERT_TRUE(start());
+    const quint32 plan = windowOf("Plan");
+    // Another application's window has the keyboard when the palette opens.
+    QProcess other;
+    other.setProcessEnvironment(display->environment());
+    other.start(QStringLiteral("xmessage"),
+                {QStringLiteral("-geometry"), QStringLiteral("+900+40"), QStringLiteral("hello")});
+    const quint32 message = display->waitForWindow(QStringLiteral("xmessage")).toUInt(nullptr, 0);
+    ASSERT_NE(message, 0u);
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(message)});
+    ASSERT_TRUE(waitFor([&] { return probe->activeWindow() == message; }));
+    ASSERT_EQ(app->runApp({QStringLiteral("pinwhistle://palette")}).exitCode, 0);
+    const quint32 palette = windowOf("Command palette");
+    ASSERT_TRUE(waitFor([&] { return probe->activeWindow() == palette; }));
+
+    clickAt(geometryOf(plan).topLeft() + QPoint(140, 120));
+    EXPECT_TRUE(waitFor([&] { return !probe->isViewable(palette); }));
+    EXPECT_TRUE(waitFor([&] { return probe->activeWindow() == plan; }));
+    EXPECT_EQ(probe->focusWindow(), plan);
+    other.kill();
+    other.waitForFinished(2000);
 }
 
 } // namespace
