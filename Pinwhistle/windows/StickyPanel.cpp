@@ -507,7 +507,8 @@ bool StickyPanel::handleMove(QMouseEvent& event) {
                     group.append(p.data());
             }
             makeKeyAndOrderFront();
-            runGroupDrag(group, false, pointer);
+            // From the press, as the single drag: the move that started the drag counts.
+            runGroupDrag(group, false, start);
         } else {
             runSnapDrag(start, false);
         }

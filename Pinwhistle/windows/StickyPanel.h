@@ -157,6 +157,7 @@ public:
                 std::function<void()> completion);
     // Ends the settle at its targets now, completions included.
     void finishSettling();
+    bool isSettling() const;
     // The click (at most every 0.3 s), the grip-dot wave on every note of the new group and,
     // for a single drag, the tutorial's snap.
     void playConnectFeedback(const QList<StickyPanel*>& group, bool tutorialSnap);

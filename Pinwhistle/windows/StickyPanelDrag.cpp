@@ -397,6 +397,11 @@ void StickyPanel::settle(const std::vector<std::pair<StickyPanel*, QPointF>>& ta
     m_settleTweens = std::move(tweens);
 }
 
+bool StickyPanel::isSettling() const {
+    return std::any_of(m_settleTweens.begin(), m_settleTweens.end(),
+                       [](const std::unique_ptr<FrameTween>& t) { return t->isRunning(); });
+}
+
 void StickyPanel::finishSettling() {
     std::vector<std::unique_ptr<FrameTween>> tweens = std::move(m_settleTweens);
     m_settleTweens.clear();
