@@ -14,9 +14,12 @@
 
 #include <algorithm>
 
-NotePopover::NotePopover(std::unique_ptr<QWidget> content, QWidget* parent)
-    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
+NotePopover::NotePopover(std::unique_ptr<QWidget> content, QWidget* parent, Input input)
+    : QWidget(parent, (input == Input::grabs ? Qt::Popup : Qt::ToolTip) | Qt::FramelessWindowHint |
+                          Qt::NoDropShadowWindowHint) {
     setAttribute(Qt::WA_TranslucentBackground);
+    if (input == Input::passive)
+        setAttribute(Qt::WA_ShowWithoutActivating);
     AppPalette::follow(this);
     auto* layout = new QVBoxLayout(this); // owned by this widget
     layout->setContentsMargins(0, arrowHeight, 0, 0);

@@ -14,16 +14,20 @@
 // is kept within the screen sideways. A click outside closes it, as does Escape, and so does
 // another window of the app becoming the focus window; however it closes, onClosed runs once. A
 // press on the anchor only closes it (it does not reach the anchor, which would open it again).
-// Used by the note view's title bar (and the palette).
+// Used by the note view's title bar (and the palette). A passive popover takes neither the
+// pointer nor the keyboard (a tool tip's window): it closes only when told to or when another
+// window of the app comes to the front, and clicks elsewhere go where they are aimed.
 class NotePopover : public QWidget {
 public:
     enum class Edge { below, above };
+    enum class Input { grabs, passive };
 
     static constexpr int arrowHeight = 8;
     static constexpr int arrowHalfWidth = 9;
     static constexpr int cornerRadius = 8;
 
-    explicit NotePopover(std::unique_ptr<QWidget> content, QWidget* parent = nullptr);
+    explicit NotePopover(std::unique_ptr<QWidget> content, QWidget* parent = nullptr,
+                         Input input = Input::grabs);
     ~NotePopover() override;
 
     QWidget* content() const { return m_content; }

@@ -16,6 +16,7 @@
 #include "shell/NoteCreation.h"
 #include "shell/NoteShortcutMonitor.h"
 #include "shell/StatusBarDotsRenderer.h"
+#include "shell/TriggerWidget.h"
 #include "store/AppResources.h"
 #include "store/DiagnosticLog.h"
 #include "store/VaultManager.h"
@@ -57,6 +58,7 @@ AppDelegate::AppDelegate(Services services)
 
 AppDelegate::~AppDelegate() {
     m_observers.clear();
+    m_triggerWidget.reset();
     if (m_windowServices)
         VisualEffectBlur::setCompositorQuery(std::move(m_previousCompositorQuery));
     // The reminders, the window manager and the palette hold the store; they go first.
@@ -385,13 +387,18 @@ void AppDelegate::registerActiveAlarm(const QString& noteId) {
     if (m_activeAlarmNoteIds.contains(noteId))
         return;
     m_activeAlarmNoteIds.append(noteId);
+    if (m_triggerWidget && m_activeAlarmNoteIds.size() == 1)
+        m_triggerWidget->setAlarmActive(true);
 }
 
 void AppDelegate::unregisterActiveAlarm(const QString& noteId) {
     if (!m_activeAlarmNoteIds.removeOne(noteId))
         return;
-    if (m_activeAlarmNoteIds.isEmpty())
+    if (m_activeAlarmNoteIds.isEmpty()) {
         m_alarmCycleIndex = 0;
+        if (m_triggerWidget)
+            m_triggerWidget->setAlarmActive(false);
+    }
 }
 
 void AppDelegate::handleStatusBarClick() {
@@ -497,13 +504,18 @@ void AppDelegate::setupReminderObservers() {
             if (!self)
                 return;
             self->playDotsWave(QStringLiteral("both"));
+            if (self->m_triggerWidget)
+                self->m_triggerWidget->pulseForAlarm();
             if (!notification.object.isEmpty())
                 self->registerActiveAlarm(notification.object);
         }));
     m_observers.push_back(
         m_notifications.addObserver(NotificationName::ReminderPulse, [self](const Notification&) {
-            if (self)
-                self->playDotsWave(QStringLiteral("both"));
+            if (!self)
+                return;
+            self->playDotsWave(QStringLiteral("both"));
+            if (self->m_triggerWidget)
+                self->m_triggerWidget->pulseForAlarm();
         }));
     m_observers.push_back(m_notifications.addObserver(
         NotificationName::ReminderDismissed, [self](const Notification& notification) {
@@ -516,7 +528,6 @@ void AppDelegate::setupReminderObservers() {
 
 void AppDelegate::setupVaultPathObserver() {}
 void AppDelegate::setupSaveFailureObserver() {}
-void AppDelegate::setupTriggerWidget() {}
 void AppDelegate::retireStaleTutorialIfNeeded() {}
 void AppDelegate::showOnboardingIfNeeded() {}
 void AppDelegate::setupTutorialObservers() {}

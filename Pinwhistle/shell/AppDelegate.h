@@ -31,6 +31,7 @@ class QSystemTrayIcon;
 class SearchWindowController;
 class StatusBarDotsRenderer;
 class StickyWindowManager;
+class TriggerWidget;
 class UpdateSession;
 class Updater;
 class VaultManager;
@@ -227,6 +228,7 @@ public:
     QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
     StatusMenu* statusMenu() const { return m_statusMenu.get(); }
     StatusBarDotsRenderer* statusBarDots() const { return m_statusBarDots.get(); }
+    TriggerWidget* triggerWidget() const { return m_triggerWidget.get(); }
     Clock& clock() const { return m_clock; }
     NotificationCenter& notifications() const { return m_notifications; }
     bool hasTerminated() const { return m_terminated; }
@@ -237,6 +239,10 @@ private:
     // once it has closed.
     void menuNeedsAccessibilityUpdate();
     void setAccessibilityWarningHidden(bool hidden);
+    // The trigger's click: hide or show all notes, or say that none is on this desktop.
+    void toggleFromTrigger();
+    // Some note window is on the desktop shown now while the notes are not hidden.
+    bool hasVisibleNoteOnCurrentDesktop() const;
     void playDotsWave(const QString& direction);
     void wirePalette(SearchWindowController& palette);
     std::unique_ptr<ReminderManager> makeReminderManager();
@@ -271,6 +277,7 @@ private:
     std::unique_ptr<NoteShortcutMonitor> m_keyMonitor;
     bool m_lastKnownAXTrusted = false;
     bool m_recordingHotkey = false;
+    std::unique_ptr<TriggerWidget> m_triggerWidget;
 
     QStringList m_activeAlarmNoteIds; // in order of arrival, no repeats
     int m_alarmCycleIndex = 0;

@@ -3,6 +3,7 @@
 #include "platform/x11/XcbReply.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -591,8 +592,21 @@ void Services::restackBelow(QWindow* window, QWindow* reference) {
     flush();
 }
 
+// The widget whose top-level window this is. QWidget::find by the window id loses some
+// widgets once shown (a tool window whose mask was set), whose own mask then stays behind
+// and keeps deciding which child the pointer is over.
+QWidget* widgetOf(QWindow* window) {
+    if (QWidget* widget = QWidget::find(window->winId()))
+        return widget;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->windowHandle() == window)
+            return widget;
+    }
+    return nullptr;
+}
+
 void Services::setShape(QWindow* window, const QRegion& shape) {
-    if (QWidget* widget = QWidget::find(window->winId())) {
+    if (QWidget* widget = widgetOf(window)) {
         if (shape.isEmpty())
             widget->clearMask();
         else
