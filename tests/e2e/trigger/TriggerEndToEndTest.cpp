@@ -158,6 +158,36 @@ TEST_F(TriggerEndToEndTest, ItFloatsAtTheTopRightAboveEveryWindowOnEveryDesktop)
     screenshot(QStringLiteral("desktop-2"));
 }
 
+TEST_F(TriggerEndToEndTest, AClickKeepsTheFocusWhereItWasAndHidesThenShowsAllNotes) {
+    putNote("Groceries.md", 200, 400);
+    putNote("Ideas.md", 600, 400);
+    startApp();
+    ASSERT_TRUE(settlesAt(QRect(1364, 20, 56, 28)));
+    const quint32 groceries = noteWindow(QStringLiteral("Groceries"));
+    const quint32 ideas = noteWindow(QStringLiteral("Ideas"));
+    ASSERT_TRUE(groceries && ideas);
+    const quint32 elsewhere = startOtherWindow();
+    ASSERT_NE(elsewhere, 0u);
+    const QRect otherFrame = probe->geometry(elsewhere);
+    xdotool({QStringLiteral("mousemove"), QString::number(otherFrame.center().x()),
+             QString::number(otherFrame.center().y()), QStringLiteral("click"),
+             QStringLiteral("1")});
+    ASSERT_TRUE(waitFor([&] { return probe->activeWindow() == elsewhere; }));
+    screenshot(QStringLiteral("before-click"));
+
+    clickTrigger();
+    EXPECT_TRUE(waitFor([&] { return !probe->isViewable(groceries) && !probe->isViewable(ideas); }))
+        << "every note hidden";
+    EXPECT_EQ(probe->activeWindow(), elsewhere) << "the click took no focus";
+    EXPECT_TRUE(probe->isViewable(trigger));
+    screenshot(QStringLiteral("hidden"));
+
+    clickTrigger();
+    EXPECT_TRUE(waitFor([&] { return probe->isViewable(groceries) && probe->isViewable(ideas); }))
+        << "every note back";
+    EXPECT_EQ(probe->activeWindow(), elsewhere);
+}
+
 TEST_F(TriggerEndToEndTest, ADragStoresTheOriginAndTheNextStartPutsItThere) {
     startApp();
     ASSERT_TRUE(settlesAt(QRect(1364, 20, 56, 28)));
@@ -203,6 +233,28 @@ TEST_F(TriggerEndToEndTest, MiddleAndCtrlClicksRunTheSecondAction) {
              QStringLiteral("1"), QStringLiteral("keyup"), QStringLiteral("ctrl")});
     EXPECT_TRUE(waitFor([&] { return noteFiles().size() == 2; }))
         << noteFiles().join(u' ').toStdString();
+}
+
+TEST_F(TriggerEndToEndTest, TheWheelCollapsesAndExpandsEveryNote) {
+    putNote("Groceries.md", 200, 400);
+    putNote("Ideas.md", 600, 400);
+    startApp();
+    ASSERT_TRUE(settlesAt(QRect(1364, 20, 56, 28)));
+    ASSERT_TRUE(noteWindow(QStringLiteral("Groceries")) && noteWindow(QStringLiteral("Ideas")));
+    const auto all = [&](const QByteArray& line) {
+        return fileOf(QStringLiteral("Groceries.md")).contains(line) &&
+               fileOf(QStringLiteral("Ideas.md")).contains(line);
+    };
+    clickTrigger(QStringLiteral("4")); // one notch up
+    EXPECT_TRUE(waitFor([&] { return all("\ncollapsed: true\n"); }))
+        << fileOf(QStringLiteral("Groceries.md")).toStdString();
+    // A notch within 0.25 s of the last one that counted is ignored: notches until one counts.
+    bool expanded = false;
+    for (int notch = 0; notch < 10 && !expanded; ++notch) {
+        clickTrigger(QStringLiteral("5"));
+        expanded = waitFor([&] { return all("\ncollapsed: false\n"); }, 500ms);
+    }
+    EXPECT_TRUE(expanded) << fileOf(QStringLiteral("Groceries.md")).toStdString();
 }
 
 TEST_F(TriggerEndToEndTest, WithTheNotesOnAnotherDesktopAClickSaysSoForThreeSeconds) {
