@@ -251,6 +251,13 @@ TEST_F(NoteWindowsTest, ATextSaveWhileCollapsedKeepsTheExpandedSizeEvenAfterAKil
     ASSERT_TRUE(start());
     const quint32 again = windowOf("Strip");
     EXPECT_EQ(geometryOf(again), QRect(100, 200, 300, 22));
+    // Expanded (Ctrl+M) to the stored 300 × 400 below the same top edge.
+    ASSERT_TRUE(waitFor([&] { return probe->activeWindow() == again; }));
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+m")});
+    EXPECT_TRUE(waitFor([&] { return geometryOf(again) == QRect(100, 200, 300, 400); }))
+        << geometryOf(again).width() << "x" << geometryOf(again).height();
+    EXPECT_TRUE(waitFor([&] { return fileOf("Strip.md").contains("collapsed: false"); }));
+    EXPECT_TRUE(fileOf("Strip.md").contains("size_width: 300.0\nsize_height: 400.0"));
 }
 
 TEST_F(NoteWindowsTest, FocusFromTheCommandLineBringsTheNoteForward) {
