@@ -109,7 +109,9 @@ TEST_F(NoteWindowsOnDisplayTest, WhileThePaletteIsOpenAClickFocusesNoPanel) {
     PressCounter presses(panel->windowHandle());
     QWidget* other = focusedOther();
     manager->setSearchActive(true);
-    QCoreApplication::processEvents(); // the window manager learns it before the click
+    // The window manager learns it before the click: Qt sends the changed hint only when it next
+    // handles an X event, which a quiet test process may not do before xdotool clicks.
+    QGuiApplication::sync();
     clickAt(QPoint(240, 320));
     // Once the note has the press, the window manager has made its choice: the note neither
     // takes the keyboard nor asks for it.
@@ -122,7 +124,7 @@ TEST_F(NoteWindowsOnDisplayTest, WhileThePaletteIsOpenAClickFocusesNoPanel) {
     // The palette gone, a click focuses the note again. (openbox passes no further click on
     // the spot where it last met a window that took no focus: the pointer comes from elsewhere.)
     manager->setSearchActive(false);
-    QCoreApplication::processEvents();
+    QGuiApplication::sync();
     display().run("xdotool", {"mousemove", "--sync", "600", "700"});
     clickAt(QPoint(250, 330));
     EXPECT_TRUE(waitUntil([&] { return presses.count == 2; }));
