@@ -2,10 +2,10 @@
 // display. The note text lives in a file: read at the start, rewritten on every binding write.
 // Standard output reports what a test waits for, one line each: "ready", "selection L N",
 // "written", "font-changed", "sound-ready" (the pop loaded), "dialog TEXT" when an alert or a
-// question shows. Standard input takes commands, one per line: "open URL" opens a link as a
-// click would; "badges" lists the centre of every link badge on the screen ("badge X Y", then
-// "badges-end"); "buttons" the buttons of the dialogs shown ("button TEXT X Y", then
-// "buttons-end"); "quit" ends.
+// question shows, "dialog-active TEXT" once it has the keyboard. Standard input takes commands, one
+// per line: "open URL" opens a link as a click would; "badges" lists the centre of every link badge
+// on the screen ("badge X Y", then "badges-end"); "buttons" the buttons of the dialogs shown
+// ("button TEXT X Y", then "buttons-end"); "quit" ends.
 //   editor_harness --text FILE --settings FILE [--color NAME] [--size WxH] [--select L N]
 #include "editor/BundledFonts.h"
 #include "editor/StickyTextEditor.h"
@@ -37,14 +37,17 @@ QString place(const QPoint& global) {
     return QString::number(global.x()) + u' ' + QString::number(global.y());
 }
 
-// Reports every alert or question when it shows.
+// Reports every alert or question when it shows, and when the window manager has given it the
+// keyboard (which comes later, on a busy machine much later).
 class DialogReporter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
+        if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) {
             if (auto* box = qobject_cast<QMessageBox*>(watched))
-                report(QStringLiteral("dialog ") + box->text());
+                report((event->type() == QEvent::Show ? QStringLiteral("dialog ")
+                                                      : QStringLiteral("dialog-active ")) +
+                       box->text());
         }
         return false;
     }

@@ -300,6 +300,7 @@ TEST_F(LinkOnDisplayTest, AFileLinkAnsweredWithEscapeNeverOpens) {
     startWithOpener(QStringLiteral("first line\nsee [the script](file:///tmp/run.sh) here"));
     clickAt(firstBadge());
     ASSERT_TRUE(waitForLine("dialog Open this link?"));
+    ASSERT_TRUE(waitForLine("dialog-active Open this link?"));
     key(QStringLiteral("Escape"));
     // The question is gone when the editor lists no buttons any more.
     EXPECT_TRUE(waitFor([&] { return ask("buttons", QStringLiteral("button")).isEmpty(); }));
