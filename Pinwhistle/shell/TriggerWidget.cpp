@@ -61,10 +61,11 @@ std::unique_ptr<QWidget> popoverContent(const QString& symbol, const QString& te
 
 // ---- The window ----
 
-TriggerPanel::TriggerPanel(WindowServices& services, Clock& clock)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                           Qt::NoDropShadowWindowHint)
+TriggerPanel::TriggerPanel(WindowServices& services, DesktopScreens& screens, Clock& clock)
+    : FramedWindow(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                                Qt::NoDropShadowWindowHint)
     , m_services(services)
+    , m_screens(screens)
     // A child from the start: a view made as a window and then adopted keeps a native window
     // of its own, which the pointer's events then miss.
     , m_dotView(new TriggerDotView(clock, this)) {
@@ -75,19 +76,19 @@ TriggerPanel::TriggerPanel(WindowServices& services, Clock& clock)
     resize(size);
 }
 
+QRectF TriggerPanel::frame() const {
+    return m_screens.toWindowSystem(QRectF(geometry()));
+}
+
+void TriggerPanel::setFrame(const QRectF& frame) {
+    setGeometry(m_screens.fromWindowSystem(frame).toRect());
+}
+
 void TriggerPanel::setTint(const QColor& tint) {
     if (tint == m_tint)
         return;
     m_tint = tint;
     update();
-}
-
-void TriggerPanel::setOpacity(double opacity) {
-    m_opacity = opacity;
-    if (m_services.hasCompositor())
-        setWindowOpacity(opacity);
-    else if (windowOpacity() != 1)
-        setWindowOpacity(1);
 }
 
 void TriggerPanel::updateShape() {
@@ -135,27 +136,6 @@ const QStringList& TriggerWidget::actionNames() {
     return TriggerWidgetActions::actionNames;
 }
 
-TriggerWidget::Bounce TriggerWidget::bounceAt(double elapsed) {
-    if (elapsed < 0)
-        return {bounceStartScale, 0, false};
-    if (elapsed < bounceGrowDuration) {
-        const double p = TimingCurve::easeOut().value(elapsed / bounceGrowDuration);
-        return {bounceStartScale + (bouncePeakScale - bounceStartScale) * p, p, false};
-    }
-    const double settle = elapsed - bounceGrowDuration;
-    if (settle < bounceSettleDuration) {
-        const double q = TimingCurve::easeInOut().value(settle / bounceSettleDuration);
-        return {bouncePeakScale + (1 - bouncePeakScale) * q, 1, false};
-    }
-    return {1, 1, true};
-}
-
-double TriggerWidget::fadeAt(double elapsed) {
-    if (elapsed >= fadeDuration)
-        return 0;
-    return 1 - TimingCurve::easeIn().value(std::max(0.0, elapsed) / fadeDuration);
-}
-
 QRectF TriggerWidget::scaledAbout(const QRectF& frame, double scale) {
     const QPointF centre = frame.center();
     const QSizeF size = frame.size() * scale;
@@ -169,14 +149,12 @@ TriggerWidget::TriggerWidget(Services services, QObject* parent)
     , m_screens(*services.screens)
     , m_clock(services.clock ? *services.clock : Clock::system())
     , m_notifications(services.notifications ? *services.notifications
-                                             : NotificationCenter::defaultCenter()) {
-    m_frameTimer = m_clock.makeTimer([this] { tick(); }, true, Clock::Precision::Precise);
-}
+                                             : NotificationCenter::defaultCenter())
+    , m_animator(m_clock) {}
 
 TriggerWidget::~TriggerWidget() {
     m_accentObserver.reset();
     disconnect(m_screenObserver);
-    m_frameTimer.reset();
     if (m_popover) {
         static_cast<NotePopover*>(m_popover.data())->onClosed = nullptr;
         delete m_popover.data();
@@ -194,7 +172,7 @@ bool TriggerWidget::isVisible() const {
 }
 
 void TriggerWidget::setupPanel() {
-    m_panel = std::make_unique<TriggerPanel>(m_windows, m_clock);
+    m_panel = std::make_unique<TriggerPanel>(m_windows, m_screens, m_clock);
     TriggerDotView* dotView = m_panel->dotView();
     applyAccentTint();
 
@@ -210,11 +188,7 @@ void TriggerWidget::setupPanel() {
     dotView->onDragged = [self](QPointF delta) {
         if (!self || !self->m_panel)
             return;
-        if (self->m_bounceStart) {
-            self->m_bounceStart.reset();
-            self->m_panel->setGeometry(self->m_bounceTarget.toRect());
-            self->m_panel->setOpacity(1);
-        }
+        self->endBounce();
         // The delta grows downward, as the window's own coordinates do.
         self->m_panel->move(self->m_panel->pos() + delta.toPoint());
     };
@@ -275,76 +249,85 @@ void TriggerWidget::applyAccentTint() {
 void TriggerWidget::show() {
     if (!m_panel)
         setupPanel();
-    // A fade-out still running would hide the window that is being shown.
-    m_fadeStart.reset();
+    // Ends a fade-out that has not finished, whose end would hide the window being shown.
+    m_animator.stop(*m_panel);
+    m_bounceTarget.reset();
     restorePosition();
     animateBounceIn();
 }
 
+bool TriggerWidget::isAnimating() const {
+    return m_panel && (m_bounceTarget || m_animator.isFading(*m_panel) ||
+                       m_animator.isAnimatingFrame(*m_panel));
+}
+
+QRectF TriggerWidget::restingFrame() const {
+    return m_bounceTarget ? *m_bounceTarget : m_panel->frame();
+}
+
+void TriggerWidget::endBounce() {
+    if (!m_bounceTarget)
+        return;
+    m_animator.stop(*m_panel);
+    m_panel->setFrame(*m_bounceTarget);
+    m_bounceTarget.reset();
+    if (m_windows.hasCompositor())
+        m_panel->setWindowOpacity(1);
+}
+
 void TriggerWidget::animateBounceIn() {
-    const QRectF target = m_bounceStart ? m_bounceTarget : QRectF(m_panel->geometry());
+    const QRectF target = restingFrame();
     QWindow* window = WindowServices::windowOf(m_panel.get());
     // Kept out of the taskbar and on every desktop from the first map on.
     m_windows.setAbove(window, true);
     m_windows.setSkipTaskbar(window, true);
     m_windows.setOnAllDesktops(window, true);
     m_panel->updateShape();
+    // The window's alpha shows only through a compositor; the frame's bounce runs always.
+    const bool fades = m_windows.hasCompositor();
     if (DesktopSettings::current().reduceMotion()) {
-        m_bounceStart.reset();
-        m_panel->setGeometry(target.toRect());
-        m_panel->setOpacity(1);
+        m_panel->setFrame(target);
+        if (fades)
+            m_panel->setWindowOpacity(1);
         m_windows.showWithoutActivating(window);
-        if (!isAnimating())
-            m_frameTimer->stop();
         return;
     }
     m_bounceTarget = target;
-    m_bounceStart = m_clock.uptime();
-    m_panel->setGeometry(scaledAbout(target, bounceStartScale).toRect());
-    m_panel->setOpacity(0);
+    m_panel->setFrame(scaledAbout(target, bounceStartScale));
+    if (fades)
+        m_panel->setWindowOpacity(0);
     m_windows.showWithoutActivating(window);
-    m_frameTimer->start(frameInterval);
+    if (fades)
+        m_animator.fade(*m_panel, 1, bounceGrowDuration, WindowCurves::easeOut);
+    QPointer<TriggerWidget> self(this);
+    m_animator.animateFrame(*m_panel, scaledAbout(target, bouncePeakScale), bounceGrowDuration,
+                            WindowCurves::easeOut, [self] {
+                                if (!self || !self->m_bounceTarget)
+                                    return;
+                                self->m_animator.animateFrame(*self->m_panel, *self->m_bounceTarget,
+                                                              bounceSettleDuration,
+                                                              WindowCurves::easeInOut, [self] {
+                                                                  if (self)
+                                                                      self->m_bounceTarget.reset();
+                                                              });
+                            });
 }
 
 void TriggerWidget::hide() {
     if (!m_panel || !m_panel->isVisible())
         return;
-    if (m_bounceStart) {
-        m_bounceStart.reset();
-        m_panel->setGeometry(m_bounceTarget.toRect());
+    endBounce();
+    if (!m_windows.hasCompositor()) {
+        m_panel->hide();
+        return;
     }
-    m_fadeStart = m_clock.uptime();
-    m_frameTimer->start(frameInterval);
-}
-
-void TriggerWidget::tick() {
-    const double now = m_clock.uptime();
-    if (m_bounceStart && m_panel) {
-        const Bounce b = bounceAt(now - *m_bounceStart);
-        if (b.done) {
-            m_bounceStart.reset();
-            m_panel->setGeometry(m_bounceTarget.toRect());
-            m_panel->setOpacity(1);
-        } else {
-            m_panel->setGeometry(scaledAbout(m_bounceTarget, b.scale).toRect());
-            m_panel->setOpacity(b.opacity);
-        }
-    }
-    if (m_fadeStart && m_panel) {
-        const double elapsed = now - *m_fadeStart;
-        if (elapsed >= fadeDuration)
-            finishFade();
-        else
-            m_panel->setOpacity(fadeAt(elapsed));
-    }
-    if (!isAnimating())
-        m_frameTimer->stop();
-}
-
-void TriggerWidget::finishFade() {
-    m_fadeStart.reset();
-    m_panel->hide();
-    m_panel->setOpacity(1);
+    QPointer<TriggerPanel> panel(m_panel.get());
+    m_animator.fade(*m_panel, 0, fadeDuration, WindowCurves::easeIn, [panel] {
+        if (!panel)
+            return;
+        panel->hide();
+        panel->setWindowOpacity(1);
+    });
 }
 
 // ---- Placement ----
@@ -352,14 +335,12 @@ void TriggerWidget::finishFade() {
 QPointF TriggerWidget::origin() const {
     if (!m_panel)
         return {};
-    const QRectF frame = m_bounceStart ? m_bounceTarget : QRectF(m_panel->geometry());
-    return m_screens.toWindowSystem(frame).topLeft();
+    return restingFrame().topLeft();
 }
 
 void TriggerWidget::setOrigin(const QPointF& origin) {
-    const QRectF global = m_screens.fromWindowSystem(QRectF(origin, QSizeF(TriggerPanel::size)));
-    m_bounceStart.reset();
-    m_panel->setGeometry(global.toRect());
+    endBounce();
+    m_panel->setFrame(QRectF(origin, QSizeF(TriggerPanel::size)));
 }
 
 std::optional<QPointF> TriggerWidget::defaultOrigin() const {
@@ -388,23 +369,13 @@ void TriggerWidget::restorePosition() {
 void TriggerWidget::clampOntoVisibleScreen() {
     if (!m_panel)
         return;
-    const QRectF frame = m_bounceStart ? m_bounceTarget : QRectF(m_panel->geometry());
+    const QRectF frame = m_screens.fromWindowSystem(restingFrame());
     for (const ScreenGeometry::Screen& screen : m_screens.screens()) {
         if (screen.visible.intersects(frame))
             return;
     }
-    const std::optional<QPointF> corner = defaultOrigin();
-    if (!corner)
-        return;
-    const bool bouncing = m_bounceStart.has_value();
-    const std::optional<double> started = m_bounceStart;
-    setOrigin(*corner);
-    if (bouncing) {
-        // A bounce in progress goes on around the new place.
-        m_bounceTarget = QRectF(m_panel->geometry());
-        m_bounceStart = started;
-        tick();
-    }
+    if (const std::optional<QPointF> corner = defaultOrigin())
+        setOrigin(*corner);
 }
 
 // ---- Actions ----

@@ -3,6 +3,8 @@
 #include "noteview/Animation.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
+#include "windows/FramedWindow.h"
+#include "windows/WindowAnimator.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -25,20 +27,20 @@ class WindowServices;
 // The trigger's window: a frameless tool window of 56 × 28 that never takes the focus, filled
 // with the window material and the accent colour at 0.85 in a rounded rectangle (rounded by a
 // shape mask where no compositor runs), with the dot grid over it.
-class TriggerPanel : public QWidget {
+class TriggerPanel : public FramedWindow {
 public:
     static constexpr QSize size{56, 28};
     static constexpr double cornerRadius = 8;
 
-    TriggerPanel(WindowServices& services, Clock& clock);
+    TriggerPanel(WindowServices& services, DesktopScreens& screens, Clock& clock);
+
+    // In window-system coordinates (y up).
+    QRectF frame() const override;
+    void setFrame(const QRectF& frame) override;
 
     TriggerDotView* dotView() const { return m_dotView; }
     QColor tint() const { return m_tint; }
     void setTint(const QColor& tint);
-    // The window's alpha as the animations set it; the window system shows it only while a
-    // compositor runs, so it is given to the window only then.
-    double opacity() const { return m_opacity; }
-    void setOpacity(double opacity);
     // Rounds the window by a mask exactly while no compositor runs.
     void updateShape();
 
@@ -48,9 +50,9 @@ protected:
 
 private:
     WindowServices& m_services;
+    DesktopScreens& m_screens;
     TriggerDotView* m_dotView; // a child
     QColor m_tint;
-    double m_opacity = 1;
 };
 
 // The small floating widget above every window on every desktop: a click runs the stored
@@ -81,19 +83,8 @@ public:
     static constexpr double bouncePeakScale = 1.06;
     static constexpr double fadeDuration = 0.15;
     static constexpr double tintAlpha = 0.85;
-    static constexpr Clock::Milliseconds frameInterval{16};
     static constexpr double noNotesPopoverSeconds = 3;
 
-    // The bounce-in `elapsed` seconds after it began: the frame's scale about its centre and
-    // the window's opacity; done from 0.3 s on.
-    struct Bounce {
-        double scale = 1;
-        double opacity = 1;
-        bool done = true;
-    };
-    static Bounce bounceAt(double elapsed);
-    // The opacity `elapsed` seconds into the fade-out; done from 0.15 s on.
-    static double fadeAt(double elapsed);
     // `frame` scaled about its centre.
     static QRectF scaledAbout(const QRectF& frame, double scale);
 
@@ -156,7 +147,7 @@ public:
     QWidget* infoPopover() const { return m_popover; }
     // The window's origin in window-system coordinates (y up).
     QPointF origin() const;
-    bool isAnimating() const { return m_bounceStart.has_value() || m_fadeStart.has_value(); }
+    bool isAnimating() const;
 
 private:
     void setupPanel();
@@ -166,8 +157,10 @@ private:
     void setOrigin(const QPointF& origin);
     std::optional<QPointF> defaultOrigin() const;
     void animateBounceIn();
-    void tick();
-    void finishFade();
+    // The frame the window has at rest: the bounce's target while it bounces in.
+    QRectF restingFrame() const;
+    // Puts a bouncing window at its target at once.
+    void endBounce();
     void closeInfoPopover();
 
     WindowServices& m_windows;
@@ -182,9 +175,6 @@ private:
     NotificationCenter::Token m_accentObserver;
     QMetaObject::Connection m_screenObserver;
 
-    // The bounce-in and the fade-out, functions of the clock's time.
-    std::unique_ptr<Clock::Timer> m_frameTimer;
-    std::optional<double> m_bounceStart;
-    QRectF m_bounceTarget; // global
-    std::optional<double> m_fadeStart;
+    WindowAnimator m_animator;
+    std::optional<QRectF> m_bounceTarget; // window-system coordinates, while bouncing in
 };

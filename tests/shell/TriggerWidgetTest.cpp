@@ -231,35 +231,55 @@ TEST_F(TriggerWidgetTest, TheTintIsTheAccentColourAtEightyFivePercentAndFollowsI
 
 // ---- Bounce-in and fade-out ----
 
-TEST_F(TriggerWidgetTest, TheBounceInGrowsFromThirtyPercentPastFullSizeAndSettles) {
-    struct Moment {
-        double at;
-        double scale;
-        double opacity;
-    };
-    for (const Moment m :
-         {Moment{0, 0.3, 0}, Moment{0.18, 1.06, 1}, Moment{0.3, 1, 1}, Moment{0.5, 1, 1}}) {
-        const TriggerWidget::Bounce b = TriggerWidget::bounceAt(m.at);
-        EXPECT_NEAR(b.scale, m.scale, 1e-9) << m.at;
-        EXPECT_NEAR(b.opacity, m.opacity, 1e-9) << m.at;
+// The window's alpha shows only through a compositor: the fades run with one.
+class TriggerFadeTest : public TriggerWidgetTest {
+protected:
+    void SetUp() override {
+        TriggerWidgetTest::SetUp();
+        services.setCompositor(true);
     }
-    EXPECT_GT(TriggerWidget::bounceAt(0.045).scale, 0.3 + 0.76 / 4) << "ease out";
-    EXPECT_FALSE(TriggerWidget::bounceAt(0.29).done);
-    EXPECT_TRUE(TriggerWidget::bounceAt(0.3).done);
+    TestEnvironment::ExpectedWarning noOpacityHere{
+        QStringLiteral("This plugin does not support setting window opacity")};
+};
 
+TEST_F(TriggerWidgetTest, TheBounceInGrowsFromThirtyPercentPastFullSizeAndSettles) {
     make();
     widget->show();
     const QRect target(1364, 45, 56, 28);
     EXPECT_EQ(geometry(), TriggerWidget::scaledAbout(target, 0.3).toRect());
-    EXPECT_EQ(widget->panel()->opacity(), 0);
-    clock.advance(176ms);
-    EXPECT_GT(geometry().width(), 56);
-    EXPECT_EQ(geometry().center(), target.center());
-    clock.advance(200ms);
+    EXPECT_TRUE(widget->isVisible());
+    int widest = 0;
+    for (int ms = 0; ms < 400; ms += 16) {
+        clock.advance(16ms);
+        widest = std::max(widest, geometry().width());
+        EXPECT_LE(std::abs(geometry().center().x() - target.center().x()), 1) << ms;
+        EXPECT_LE(std::abs(geometry().center().y() - target.center().y()), 1) << ms;
+    }
+    EXPECT_NEAR(widest, 56 * 1.06, 1) << "1.06 of 56 at its peak";
     EXPECT_EQ(geometry(), target);
-    EXPECT_EQ(widget->panel()->opacity(), 1);
+    EXPECT_EQ(widget->origin(), QPointF(1364, 900 - 45 - 28));
     EXPECT_FALSE(widget->isAnimating());
     EXPECT_EQ(clock.pendingCount(), 0) << "no timer runs at rest";
+}
+
+TEST_F(TriggerWidgetTest, WhileItBouncesInItsOriginIsWhereItWillRest) {
+    make();
+    widget->show();
+    clock.advance(48ms);
+    EXPECT_EQ(widget->origin(), QPointF(1364, 900 - 45 - 28));
+    widget->hide();
+    EXPECT_EQ(geometry(), QRect(1364, 45, 56, 28)) << "a hide puts it at rest first";
+}
+
+TEST_F(TriggerFadeTest, ItFadesInWhileGrowing) {
+    make();
+    widget->show();
+    EXPECT_EQ(widget->panel()->windowOpacity(), 0);
+    clock.advance(96ms);
+    EXPECT_GT(widget->panel()->windowOpacity(), 0.6) << "ease out";
+    EXPECT_LT(widget->panel()->windowOpacity(), 1);
+    clock.advance(1s);
+    EXPECT_EQ(widget->panel()->windowOpacity(), 1);
 }
 
 TEST_F(TriggerWidgetTest, WithReduceMotionItAppearsAtOnce) {
@@ -267,36 +287,48 @@ TEST_F(TriggerWidgetTest, WithReduceMotionItAppearsAtOnce) {
     make();
     widget->show();
     EXPECT_EQ(geometry(), QRect(1364, 45, 56, 28));
-    EXPECT_EQ(widget->panel()->opacity(), 1);
     EXPECT_FALSE(widget->isAnimating());
 }
 
-TEST_F(TriggerWidgetTest, HidingFadesOutOverFifteenHundredthsAndKeepsTheWindow) {
+TEST_F(TriggerWidgetTest, WithoutACompositorHidingIsImmediate) {
     shown();
     TriggerPanel* panel = widget->panel();
     widget->hide();
-    clock.advance(64ms); // four frames
+    EXPECT_FALSE(widget->isVisible());
+    widget->show();
+    EXPECT_EQ(widget->panel(), panel) << "the window stays for the next show";
+}
+
+TEST_F(TriggerFadeTest, HidingFadesOutOverFifteenHundredthsAndKeepsTheWindow) {
+    shown();
+    TriggerPanel* panel = widget->panel();
+    widget->hide();
+    clock.advance(64ms);
     EXPECT_TRUE(widget->isVisible());
-    EXPECT_NEAR(panel->opacity(), TriggerWidget::fadeAt(0.064), 1e-9);
-    EXPECT_GT(panel->opacity(), 0.7) << "ease in";
+    EXPECT_GT(panel->windowOpacity(), 0.7) << "ease in";
+    EXPECT_LT(panel->windowOpacity(), 1);
     clock.advance(80ms);
     EXPECT_TRUE(widget->isVisible()) << "at 0.144 s";
     clock.advance(16ms);
     EXPECT_FALSE(widget->isVisible());
-    EXPECT_EQ(panel->opacity(), 1) << "ready for the next show";
+    EXPECT_EQ(panel->windowOpacity(), 1) << "ready for the next show";
     widget->show();
     EXPECT_EQ(widget->panel(), panel);
 }
 
-TEST_F(TriggerWidgetTest, AShowDuringTheFadeOutKeepsTheWidgetVisible) {
+TEST_F(TriggerFadeTest, AShowDuringTheFadeOutKeepsTheWidgetVisible) {
     shown();
-    widget->hide();
-    clock.advance(100ms);
-    widget->show();
-    clock.advance(1s);
-    EXPECT_TRUE(widget->isVisible());
-    EXPECT_EQ(geometry(), QRect(1364, 45, 56, 28));
-    EXPECT_EQ(widget->panel()->opacity(), 1);
+    // With Reduce Motion the show starts no fade of its own that would replace the fade-out.
+    for (const bool reduceMotion : {false, true}) {
+        desktop.setReduceMotion(reduceMotion);
+        widget->hide();
+        clock.advance(100ms);
+        widget->show();
+        clock.advance(1s);
+        EXPECT_TRUE(widget->isVisible()) << reduceMotion;
+        EXPECT_EQ(geometry(), QRect(1364, 45, 56, 28)) << reduceMotion;
+        EXPECT_EQ(widget->panel()->windowOpacity(), 1) << reduceMotion;
+    }
 }
 
 // ---- Actions ----

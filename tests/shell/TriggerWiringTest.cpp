@@ -47,6 +47,10 @@ TEST_F(TriggerWiringTest, ShownAtStartUnlessSwitchedOffAndFollowingTheSwitch) {
 }
 
 TEST_F(TriggerWiringTest, SwitchedOffAndOnWithinTheFadeItStaysVisible) {
+    fakeServices.setCompositor(true); // the fade runs where a compositor shows it
+    TestEnvironment::ExpectedWarning noOpacityHere(
+        QStringLiteral("This plugin does not support setting window opacity"));
+    desktop.setReduceMotion(true); // the show then starts no fade that would replace it
     start();
     clock.advance(1s);
     ASSERT_TRUE(trigger().isVisible()) << "on when never set";
