@@ -21,6 +21,7 @@
 #include "store/DiagnosticLog.h"
 #include "store/VaultManager.h"
 #include "windows/StickyWindowManager.h"
+#include "windows/WindowStress.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -251,6 +252,8 @@ void AppDelegate::runHarness(DeveloperHarness::Kind harness) {
         PaletteStress::runScrollProbe(*m_searchWindowController);
         break;
     case Kind::windowStress:
+        WindowStress::run(*m_stickyWindowManager, *m_vaultManager);
+        break;
     case Kind::none:
         break;
     }

@@ -1,6 +1,7 @@
 #include "shell/DeveloperHarness.h"
 
 #include "palette/PaletteStress.h"
+#include "windows/WindowStress.h"
 
 #include <QtGlobal>
 
@@ -11,7 +12,7 @@ Switches fromEnvironment() {
     switches.paletteStress = PaletteStress::isEnabled();
     switches.browseProbe = PaletteStress::isBrowseProbe();
     switches.scrollProbe = PaletteStress::isScrollProbe();
-    switches.windowStress = qgetenv("PINWHISTLE_WINDOW_STRESS") == "1";
+    switches.windowStress = WindowStress::isEnabled();
     return switches;
 }
 
