@@ -65,6 +65,8 @@ void AppDelegate::doToggleVisibility() {
 }
 
 void AppDelegate::toggleFloatOnTop() {
+    if (m_stickyWindowManager)
+        m_stickyWindowManager->toggleFloatOnTop();
     if (m_statusMenu)
         m_statusMenu->setFloatingOnTop(isFloatingOnTop());
 }
@@ -98,9 +100,10 @@ void AppDelegate::expandAllWindows() {
         m_stickyWindowManager->expandAllWindows();
 }
 
-// Calls the window manager's operation of the same name once the manager offers it; until
-// then it does nothing, as it does without a manager.
-void AppDelegate::fitActiveNoteHeightToContent() {}
+void AppDelegate::fitActiveNoteHeightToContent() {
+    if (m_stickyWindowManager)
+        m_stickyWindowManager->fitActiveNoteHeightToContent();
+}
 
 void AppDelegate::doTidyUp() {
     if (m_stickyWindowManager)

@@ -166,13 +166,36 @@ void NoteShortcutMonitor::perform(const NoteShortcuts::Match& match) {
             windows->collapseAllExceptActive();
         return;
     case Command::togglePinActive:
+        if (windows)
+            windows->togglePinActiveWindow();
+        return;
     case Command::focusNext:
+        if (windows)
+            windows->focusNextWindow();
+        return;
     case Command::focusPrevious:
+        if (windows)
+            windows->focusPreviousWindow();
+        return;
     case Command::shareActive:
+        if (windows)
+            windows->shareActiveNote();
+        return;
     case Command::duplicateActive:
+        if (windows)
+            windows->duplicateActiveNote();
+        return;
     case Command::toggleSpacesActive:
+        if (windows)
+            windows->toggleSpacesForActiveNote();
+        return;
     case Command::setColor:
+        if (windows)
+            windows->setActiveNoteColor(match.color);
+        return;
     case Command::resetSize:
+        if (windows)
+            windows->resetSize();
         return;
     }
 }

@@ -762,7 +762,6 @@ void StickyWindowManager::requestUserAttention(const QString& noteId) {
     if (StickyPanel* p = panel(noteId))
         p->requestAttention();
 }
-void StickyWindowManager::scrollNoteToLine(const QString&, int, const std::optional<QString>&) {}
 
 // ---- The palette ----
 

@@ -24,6 +24,8 @@
 
 class DesktopScreens;
 class ExternalVaultEdits;
+class MarkdownTextView;
+class NoteShareDelegate;
 class FrameTween;
 class NoteDeletion;
 class NoteViewModel;
@@ -197,8 +199,40 @@ public:
     // The urgency hint on the note's panel, until the panel is activated.
     void requestUserAttention(const QString& noteId) override;
 
-    // Puts the caret on a line of the note's text (1-based), at the query's first match.
+    // Puts the caret on a line of the note's text (1-based, counted in line feeds), at the
+    // query's first match in that line (ignoring case), scrolls it into view and highlights
+    // the line.
     void scrollNoteToLine(const QString& noteId, int line, const std::optional<QString>& query);
+    // Highlights the line holding the index for a moment.
+    void flashLine(MarkdownTextView& text, int index);
+
+    // ---- Commands on the active note (each does nothing without one) ----
+    // Makes the next (+1) or previous (-1) note in reading order key, with its grip wave;
+    // nothing while the focus follows the pointer.
+    void cycleWindow(int direction);
+    void focusNextWindow();
+    void focusPreviousWindow();
+    // The share menu at the title bar's share slot, for the note's trimmed body.
+    void shareActiveNote();
+    // A copy beside it, growing out of the note, which dims for a moment.
+    void duplicateActiveNote();
+    void dimBriefly(StickyPanel& panel);
+    void animateDuplicateAppearance(StickyPanel& panel, const QRectF& from);
+    void togglePinActiveWindow();
+    // Every note floats, or only the pinned ones; nothing is saved.
+    void toggleFloatOnTop();
+    void toggleSpacesForActiveNote();
+    void setActiveNoteColor(NoteColor color);
+    void adjustActiveNoteOpacity(double delta);
+    // The default note size, the top-left corner kept.
+    void resetSize();
+    // As tall as its text, between the default height and the screen's less 40 points.
+    void fitActiveNoteHeightToContent();
+    void renameActiveNote();
+    void showReminderPickerForActiveNote();
+    void closeActiveWindow();
+    // The share menu shown last (the active note's); a later share replaces it.
+    QPointer<NoteShareDelegate> activeShareDelegate;
 
     // ---- What the manager's helpers use ----
     Clock& clock() const { return m_clock; }
