@@ -158,6 +158,16 @@ TEST_F(TriggerEndToEndTest, ItFloatsAtTheTopRightAboveEveryWindowOnEveryDesktop)
     screenshot(QStringLiteral("desktop-2"));
 }
 
+TEST_F(TriggerEndToEndTest, WithACompositorItsCornersAreTransparentInsteadOfCut) {
+    ASSERT_TRUE(display->startCompositor());
+    putNote("Groceries.md", 1100, 600);
+    startApp();
+    EXPECT_TRUE(settlesAt(QRect(1364, 20, 56, 28)));
+    EXPECT_TRUE(waitFor([&] { return probe->boundingShape(trigger).size() <= 1; }))
+        << "no mask: the whole window";
+    screenshot(QStringLiteral("compositor"));
+}
+
 TEST_F(TriggerEndToEndTest, AClickKeepsTheFocusWhereItWasAndHidesThenShowsAllNotes) {
     putNote("Groceries.md", 200, 400);
     putNote("Ideas.md", 600, 400);
