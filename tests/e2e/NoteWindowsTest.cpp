@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -358,3 +360,103 @@ TEST_F(NoteWindowsTest, AClickOnANoteClosesThePaletteAndTheNoteTakesTheKeyboard)
 }
 
 } // namespace
+
+// ---- Dragging, collapsing: the pointer's own events (XTEST) ----
+
+class NoteDragTest : public NoteWindowsTest {
+protected:
+    // The pointer pressed at `from` (root coordinates), moved by `delta` in steps of at most
+    // 14 pixels 30 ms apart (under 500 points a second), released there.
+    void dragBy(const QPoint& from, const QPoint& delta, const QString& key = {}, int button = 1) {
+        QStringList args{QStringLiteral("mousemove"), QString::number(from.x()),
+                         QString::number(from.y())};
+        if (!key.isEmpty())
+            args << QStringLiteral("keydown") << key;
+        args << QStringLiteral("mousedown") << QString::number(button);
+        const int steps = std::max(1, int(std::ceil(std::hypot(delta.x(), delta.y()) / 14)));
+        for (int i = 1; i <= steps; ++i) {
+            const QPoint at = from + delta * i / steps;
+            args << QStringLiteral("sleep") << QStringLiteral("0.03") << QStringLiteral("mousemove")
+                 << QString::number(at.x()) << QString::number(at.y());
+        }
+        args << QStringLiteral("sleep") << QStringLiteral("0.03") << QStringLiteral("mouseup")
+             << QString::number(button);
+        if (!key.isEmpty())
+            args << QStringLiteral("keyup") << key;
+        xdotool(args);
+    }
+    bool fileHas(const QString& name, const QByteArray& line) {
+        return waitFor([&] { return fileOf(name).contains(line); });
+    }
+};
+
+TEST_F(NoteDragTest, ANoteDraggedNearAnotherSnapsToItsEdgeAndCtrlDragMovesBoth) {
+    writeNote("A.md", frame(400, 400, 280, 200) + "open: true\n", "# A\n");
+    writeNote("B.md", frame(800, 400, 280, 200) + "open: true\ncolor: blue\n", "# B\n");
+    ASSERT_TRUE(start());
+    const quint32 a = windowOf("A");
+    const quint32 b = windowOf("B");
+    ASSERT_EQ(geometryOf(b), QRect(800, 300, 280, 200));
+    dragBy({900, 310}, {-112, 0});
+    // A's right edge + 1.
+    EXPECT_TRUE(fileHas("B.md", "position_x: 681.0\n"));
+    EXPECT_TRUE(waitFor([&] { return geometryOf(b) == QRect(681, 300, 280, 200); }))
+        << geometryOf(b).x();
+    EXPECT_TRUE(fileOf("B.md").contains("position_y: 400.0\n"));
+
+    // Ctrl and a drag of A by (+50, +30) on the screen move both notes by that.
+    dragBy({500, 310}, {50, 30}, QStringLiteral("ctrl"));
+    EXPECT_TRUE(waitFor([&] { return geometryOf(a) == QRect(450, 330, 280, 200); }))
+        << geometryOf(a).x() << "," << geometryOf(a).y();
+    EXPECT_TRUE(waitFor([&] { return geometryOf(b) == QRect(731, 330, 280, 200); }))
+        << geometryOf(b).x() << "," << geometryOf(b).y();
+    EXPECT_TRUE(fileHas("A.md", "position_y: 370.0\n"));
+    EXPECT_TRUE(fileHas("B.md", "position_x: 731.0\n"));
+    // A plain drag moves A alone.
+    dragBy({550, 340}, {0, 60});
+    EXPECT_TRUE(waitFor([&] { return geometryOf(a).y() == 390; })) << geometryOf(a).y();
+    EXPECT_EQ(geometryOf(b), QRect(731, 330, 280, 200));
+}
+
+TEST_F(NoteDragTest, ATitleBarDoubleClickCollapsesTheNoteAndAnotherExpandsIt) {
+    writeNote("Plan.md", frame(100, 300, 280, 200) + "open: true\n", "# Plan\n");
+    ASSERT_TRUE(start());
+    const quint32 plan = windowOf("Plan");
+    ASSERT_EQ(geometryOf(plan), QRect(100, 400, 280, 200));
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("200"), QStringLiteral("410"),
+             QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+             QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+    EXPECT_TRUE(waitFor([&] { return geometryOf(plan) == QRect(100, 400, 280, 22); }))
+        << geometryOf(plan).height();
+    EXPECT_TRUE(fileHas("Plan.md", "collapsed: true\n"));
+    EXPECT_TRUE(fileOf("Plan.md").contains("position_x: 100.0\nposition_y: 300.0\n"
+                                           "size_width: 280.0\nsize_height: 200.0\n"));
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("200"), QStringLiteral("410"),
+             QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+             QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+    EXPECT_TRUE(waitFor([&] { return geometryOf(plan) == QRect(100, 400, 280, 200); }));
+    EXPECT_TRUE(waitFor([&] { return !fileOf("Plan.md").contains("collapsed: true"); }));
+}
+
+TEST_F(NoteDragTest, APictureOfTwoSnappedNotesAndACollapsedOne) {
+    writeNote("Groceries.md", frame(200, 450, 280, 200) + "open: true\ncolor: yellow\n",
+              "# Groceries\n- [ ] oat milk\n- [x] lemons\n");
+    writeNote("Call back.md", frame(640, 450, 280, 200) + "open: true\ncolor: blue\n",
+              "# Call back\nThe plumber, *Thursday*.\n");
+    writeNote("Someday.md",
+              frame(200, 150, 300, 250) + "open: true\ncolor: pink\ncollapsed: true\n",
+              "# Someday\nLearn the accordion.\n");
+    ASSERT_TRUE(start());
+    const quint32 call = windowOf("Call back");
+    windowOf("Groceries");
+    windowOf("Someday");
+    // Onto Groceries' right edge.
+    dragBy({740, 260}, {-150, 0});
+    ASSERT_TRUE(waitFor([&] { return geometryOf(call).x() == 481; })) << geometryOf(call).x();
+    const QString shot = QStringLiteral(PW_BUILD_DIR "/note-windows-snapped.png");
+    EXPECT_TRUE(waitFor([&] {
+        QImage image;
+        return display->screenshot(shot) && image.load(shot) &&
+               image.pixel(QPoint(620, 350)) != image.pixel(5, 895);
+    }));
+}
