@@ -10,6 +10,7 @@
 #include "windows/FrameTween.h"
 #include "windows/StickyPanel.h"
 #include "windows/StickyWindowManager.h"
+#include "windows/WindowAnimator.h"
 #include "windows/WindowPlacement.h"
 
 #include <QPointer>
@@ -200,5 +201,6 @@ void ExternalVaultEdits::animateFrameFromDisk(StickyPanel& panel, const QString&
 void ExternalVaultEdits::fadeInArrival(StickyPanel& panel) {
     if (DesktopSettings::current().reduceMotion())
         return;
-    panel.setWindowOpacity(1);
+    panel.setWindowOpacity(0);
+    m_manager.animator().fade(panel, 1, arrivalFadeSeconds, WindowCurves::easeOut);
 }

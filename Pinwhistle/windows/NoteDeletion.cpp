@@ -171,6 +171,7 @@ void NoteDeletion::finish(Note note) {
     m_manager.closeWindow(id);
     store.deleteNote(note);
     m_manager.tearDownReminder(note);
+    StickyPanel::checkTutorialNoteDeleted(id, m_manager.notifications());
 }
 
 void NoteDeletion::playPoofAnimation(const QRectF& frame, NoteColor color,

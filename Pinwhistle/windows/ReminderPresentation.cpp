@@ -105,8 +105,13 @@ void ReminderPresentation::raiseForReminder(const Note& note) {
     m_manager.alarmingNoteIds.insert(id);
     if (vm)
         vm->setAlarming(true);
-    if (collapsed)
-        m_manager.expandInstantly(id);
+    if (collapsed) {
+        if (vm)
+            vm->setCollapsed(false);
+        m_manager.setCollapsed(false, id);
+    }
+    if (m_manager.notesHidden())
+        m_manager.showAllNotes();
     QWindow* window = WindowServices::windowOf(panel);
     m_manager.windowServices().setAbove(window, true);
     m_manager.windowServices().showWithoutActivating(window);

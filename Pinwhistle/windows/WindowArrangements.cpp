@@ -5,9 +5,9 @@
 #include "platform/gui/WindowServices.h"
 #include "store/AppSettings.h"
 #include "windows/FrameGeometry.h"
-#include "windows/FrameTween.h"
 #include "windows/StickyPanel.h"
 #include "windows/StickyWindowManager.h"
+#include "windows/WindowAnimator.h"
 #include "windows/WindowPlacement.h"
 
 #include <QPointer>
@@ -21,24 +21,23 @@ WindowArrangements::WindowArrangements(StickyWindowManager& manager,
     : m_manager(manager)
     , m_changed(std::move(changed)) {}
 
-WindowArrangements::~WindowArrangements() {
-    for (auto& [id, glide] : m_glides)
-        glide->stop();
-}
+WindowArrangements::~WindowArrangements() = default;
 
 QSizeF WindowArrangements::noteSize() const {
     return WindowPlacement::defaultSize(AppSettings::defaultNoteSize());
 }
 
 bool WindowArrangements::isMoving(const QString& noteId) const {
-    return m_laying || m_glides.count(noteId) > 0;
+    if (m_laying)
+        return true;
+    const auto glide = m_glides.constFind(noteId);
+    const StickyPanel* panel = m_manager.panel(noteId);
+    return glide != m_glides.cend() && panel &&
+           m_manager.animator().frameTarget(*panel) == std::optional<QRectF>(*glide);
 }
 
 void WindowArrangements::forget(const QString& noteId) {
-    if (const auto it = m_glides.find(noteId); it != m_glides.end()) {
-        it->second->stop();
-        m_glides.erase(it);
-    }
+    m_glides.remove(noteId);
 }
 
 void WindowArrangements::rekey(const QString& from, const QString& to) {
@@ -48,10 +47,8 @@ void WindowArrangements::rekey(const QString& from, const QString& to) {
                 entry.id = to;
         }
     }
-    if (auto node = m_glides.extract(from); !node.empty()) {
-        node.key() = to;
-        m_glides.insert(std::move(node));
-    }
+    if (m_glides.contains(from))
+        m_glides.insert(to, m_glides.take(from));
 }
 
 // ---- The glide ----
@@ -60,20 +57,17 @@ void WindowArrangements::animateFrame(StickyPanel& panel, const QRectF& target) 
     if (!panel.noteId)
         return;
     const QString id = *panel.noteId;
-    forget(id);
+    m_glides.insert(id, target);
     QPointer<StickyWindowManager> manager(&m_manager);
-    // The tween calls back with its id as it is then: a rename meanwhile moved the entry.
-    auto glide = std::make_unique<FrameTween>(
-        panel, target, animationSeconds,
-        [this, manager, panel = QPointer<StickyPanel>(&panel)] {
-            if (!manager || !panel || !panel->noteId)
-                return;
-            const QString now = *panel->noteId;
-            m_glides.erase(now);
-            manager->saveWindowState(now);
-        },
-        m_manager.clock());
-    m_glides[id] = std::move(glide);
+    // The completion asks the panel for its id then: a rename meanwhile moved the entry.
+    m_manager.animator().animateFrame(panel, target, animationSeconds, WindowCurves::sizeChange,
+                                      [this, manager, panel = QPointer<StickyPanel>(&panel)] {
+                                          if (!manager || !panel || !panel->noteId)
+                                              return;
+                                          const QString now = *panel->noteId;
+                                          m_glides.remove(now);
+                                          manager->saveWindowState(now);
+                                      });
 }
 
 void WindowArrangements::setFrameKeepingTop(StickyPanel& panel, const QSizeF& size, bool animated) {
@@ -202,6 +196,8 @@ WindowArrangements::panelGroupsByScreen(const Panels& panels) const {
 
 WindowArrangements::Panels WindowArrangements::beginLayout(bool expandCollapsed) {
     takeArrangementSnapshot();
+    if (m_manager.notesHidden())
+        m_manager.showAllNotes();
     return visiblePanels(expandCollapsed, true);
 }
 

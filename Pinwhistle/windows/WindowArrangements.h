@@ -2,6 +2,7 @@
 
 #include "windows/NoteArrangement.h"
 
+#include <QHash>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -13,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-class FrameTween;
 class StickyPanel;
 class StickyWindowManager;
 
@@ -86,6 +86,8 @@ private:
     StickyWindowManager& m_manager;
     std::function<void(bool)> m_changed;
     std::optional<ArrangementSnapshot> m_snapshot;
-    std::map<QString, std::unique_ptr<FrameTween>> m_glides;
+    // The target of each note's glide; a save is held back only while the window animator
+    // still runs that very glide (another animation may take over).
+    QHash<QString, QRectF> m_glides;
     bool m_laying = false;
 };

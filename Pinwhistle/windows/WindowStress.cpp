@@ -2,7 +2,6 @@
 
 #include "store/DiagnosticLog.h"
 #include "store/VaultManager.h"
-#include "windows/SnapSolver.h"
 #include "windows/StickyPanel.h"
 #include "windows/StickyWindowManager.h"
 
@@ -62,17 +61,6 @@ double phase(Run& run, const QString& name, const std::function<void()>& body) {
     return d;
 }
 
-// The group of windows touching the first one, as a drag would take it along.
-void searchConnected() {
-    const QList<StickyPanel*> panels = StickyPanel::connectablePanels();
-    if (panels.isEmpty())
-        return;
-    std::vector<QRectF> frames;
-    for (const StickyPanel* panel : panels)
-        frames.push_back(panel->frame());
-    SnapSolver::connectedComponent(0, frames, SnapSolver::connectionThreshold);
-}
-
 void remainingPhases(const std::shared_ptr<Run>& run) {
     log(QStringLiteral("window stress: %1 panels live, %2")
             .arg(StickyPanel::allPanels().size())
@@ -80,8 +68,9 @@ void remainingPhases(const std::shared_ptr<Run>& run) {
     phase(*run, QStringLiteral("connectedPanels \u00D720"), [] {
         if (StickyPanel::allPanels().isEmpty())
             return;
+        StickyPanel* first = StickyPanel::allPanels().first();
         for (int i = 0; i < 20; ++i)
-            searchConnected();
+            StickyPanel::findConnectedPanels(first);
     });
     phase(*run, QStringLiteral("tidyUp"), [&run] { run->manager->tidyUp(); });
     run->clock->singleShot(run->manager, pauseBeforeExit, [run] {

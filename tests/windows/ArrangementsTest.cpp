@@ -12,6 +12,8 @@ using namespace std::chrono_literals;
 // frame of (0, 0, 1440, 875) in window-system coordinates.
 class ArrangementsTest : public WindowsFixture {
 protected:
+    TestEnvironment::ExpectedWarning opacity{
+        QStringLiteral("This plugin does not support setting window opacity")};
     void showAll(const QStringList& names) {
         openStore();
         for (const QString& name : names)
@@ -79,6 +81,20 @@ TEST_F(ArrangementsTest, RestoringBringsBackFramesAndCollapsedStatesOnce) {
     manager->restorePreviousArrangement();
     finishGlides();
     EXPECT_EQ(writes->writesOf(QStringLiteral("A.md")), 0);
+}
+
+TEST_F(ArrangementsTest, HiddenNotesAreShownFirstAndStayShownAfterTheRestore) {
+    writeNote(QStringLiteral("A.md"), frameLines(100, 100, 300, 300) + "open: true\n");
+    showAll({"A.md"});
+    manager->hideAllNotesInstantly();
+    manager->tidyUp();
+    finishGlides();
+    EXPECT_FALSE(manager->notesHidden());
+    EXPECT_EQ(frameOnDisk(QStringLiteral("A.md")), QRectF(10, 665, 280, 200));
+    manager->restorePreviousArrangement();
+    finishGlides();
+    EXPECT_FALSE(manager->notesHidden());
+    EXPECT_FALSE(manager->panel(QStringLiteral("A.md"))->isHiddenByManager);
 }
 
 TEST_F(ArrangementsTest, ASecondLayoutReplacesTheRecordSoRestoreReturnsToTheFirst) {

@@ -14,6 +14,10 @@ using namespace std::chrono_literals;
 // Another program's edits, as the store announces them.
 class ExternalEditsTest : public WindowsFixture {
 protected:
+    // The arrival fade.
+    TestEnvironment::ExpectedWarning opacity{
+        QStringLiteral("This plugin does not support setting window opacity")};
+
     Notification changes(const VaultSync::ExternalChanges& c) const {
         return {NotificationName::VaultNotesChangedExternally, QString(), VaultSync::userInfo(c)};
     }

@@ -184,6 +184,19 @@ TEST_F(NoteDeletionTest, ARingingNoteWithAReminderIsDismissed) {
     EXPECT_EQ(dismissed, QStringList{gone});
 }
 
+TEST_F(NoteDeletionTest, DeletingATutorialNoteEndsTheTutorial) {
+    writeNote(gone, frameLines(100, 300, 280, 200) + "open: true\n");
+    AppSettings::setValue(SettingsKey::tutorialNote1, gone);
+    AppSettings::setValue(SettingsKey::tutorialNote2, QStringLiteral("Other.md"));
+    show(gone);
+    int finished = 0;
+    NotificationCenter::Token token = center.addObserver(
+        NotificationName::TutorialFinished, [&finished](const Notification&) { ++finished; });
+    manager->deleteNote(live(gone));
+    advance(500ms);
+    EXPECT_EQ(finished, 1);
+}
+
 TEST_F(NoteDeletionTest, TheTintFillsOnlyTheSmoke) {
     QImage strip(20, 2, QImage::Format_ARGB32_Premultiplied);
     strip.fill(Qt::transparent);

@@ -9,6 +9,8 @@ using namespace std::chrono_literals;
 
 class ReminderPresentationTest : public WindowsFixture {
 protected:
+    TestEnvironment::ExpectedWarning opacity{
+        QStringLiteral("This plugin does not support setting window opacity")};
     const ReminderPresentation& presentation() const { return manager->reminderPresentation(); }
     QRect expectedHalo(const StickyPanel& panel) const {
         return panel.geometry().adjusted(-56, -56, 56, 56);
@@ -42,6 +44,7 @@ TEST_F(ReminderPresentationTest, ADueReminderShowsAClosedCollapsedNoteExpandedAb
     openStore();
     manager->raiseForReminder(note(due));
     settle();
+    advance(200ms); // the expand
     StickyPanel* panel = manager->panel(due);
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
@@ -69,11 +72,26 @@ TEST_F(ReminderPresentationTest, ADueReminderShowsAClosedCollapsedNoteExpandedAb
     EXPECT_EQ(halo->geometry(), expectedHalo(*panel));
 }
 
+TEST_F(ReminderPresentationTest, ARingingNoteBringsHiddenNotesBack) {
+    writeNote(due, frameLines(100, 300, 280, 200) + "open: true\n");
+    writeNote(QStringLiteral("Other.md"), frameLines(500, 300, 280, 200) + "open: true\n");
+    show(due);
+    show(QStringLiteral("Other.md"));
+    manager->hideAllNotesInstantly();
+    ASSERT_TRUE(manager->notesHidden());
+    manager->raiseForReminder(note(due));
+    advance(200ms);
+    EXPECT_FALSE(manager->notesHidden());
+    EXPECT_FALSE(manager->panel(QStringLiteral("Other.md"))->isHiddenByManager);
+    EXPECT_TRUE(presentation().reminderPriorState().value(due).wasHidden);
+}
+
 TEST_F(ReminderPresentationTest, DismissalFadesTheHaloAndSavesTheNoteExpanded) {
     writeNote(due, frameLines(100, 300, 280, 200) + "open: true\ncollapsed: true\n");
     show(due);
     manager->raiseForReminder(note(due));
     settle();
+    advance(200ms); // the expand
     QPointer<AlarmHaloWindow> halo = presentation().halo(due);
     writes->reset();
     manager->restoreAfterReminder(due);
