@@ -64,6 +64,23 @@ TEST_F(NoteShortcutsTest, AFocusedNoteTakesItsShortcuts) {
         << "Option does not count here";
     EXPECT_FALSE(desk().contains("\n# Desk\n\n")) << "no key was typed into the text";
 
+    keys({QStringLiteral("ctrl+3")});
+    EXPECT_TRUE(TestEnvironment::waitUntil([&] { return desk().contains("\ncolor: blue\n"); }, 10s))
+        << desk().toStdString();
+    keys({QStringLiteral("ctrl+p")});
+    EXPECT_TRUE(
+        TestEnvironment::waitUntil([&] { return desk().contains("\npinned: true\n"); }, 10s))
+        << desk().toStdString();
+    // With Caps Lock on the number keys recolour nothing.
+    keys({QStringLiteral("Caps_Lock"), QStringLiteral("ctrl+4"), QStringLiteral("Caps_Lock"),
+          QStringLiteral("ctrl+super+Down")});
+    EXPECT_TRUE(
+        TestEnvironment::waitUntil([&] { return desk().contains("\nopacity: 0.40\n"); }, 10s));
+    EXPECT_TRUE(desk().contains("\ncolor: blue\n")) << desk().toStdString();
+    keys({QStringLiteral("ctrl+super+Up")});
+    EXPECT_TRUE(
+        TestEnvironment::waitUntil([&] { return desk().contains("\nopacity: 0.50\n"); }, 10s));
+
     // Ctrl+M collapses the note and expands it again.
     keys({QStringLiteral("ctrl+m")});
     EXPECT_TRUE(
