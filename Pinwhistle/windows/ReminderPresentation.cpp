@@ -158,7 +158,7 @@ void ReminderPresentation::attachAlarmHalo(StickyPanel& panel, const QString& id
     observeHaloResize(panel, id);
 }
 
-void ReminderPresentation::observeHaloResize(StickyPanel& panel, const QString& id) {
+void ReminderPresentation::unobserveHaloResize(const QString& id) {
     for (auto it = m_resizeObserved.begin(); it != m_resizeObserved.end();) {
         if (it.value() == id) {
             it.key()->removeEventFilter(this);
@@ -167,6 +167,10 @@ void ReminderPresentation::observeHaloResize(StickyPanel& panel, const QString& 
             ++it;
         }
     }
+}
+
+void ReminderPresentation::observeHaloResize(StickyPanel& panel, const QString& id) {
+    unobserveHaloResize(id);
     panel.installEventFilter(this);
     m_resizeObserved.insert(&panel, id);
 }
@@ -186,14 +190,7 @@ bool ReminderPresentation::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ReminderPresentation::detachAlarmHalo(const QString& id) {
-    for (auto it = m_resizeObserved.begin(); it != m_resizeObserved.end();) {
-        if (it.value() == id) {
-            it.key()->removeEventFilter(this);
-            it = m_resizeObserved.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    unobserveHaloResize(id);
     auto node = m_alarmHalos.extract(id);
     if (node.empty())
         return;
@@ -206,14 +203,7 @@ void ReminderPresentation::detachAlarmHalo(const QString& id) {
 }
 
 void ReminderPresentation::release(const QString& id) {
-    for (auto it = m_resizeObserved.begin(); it != m_resizeObserved.end();) {
-        if (it.value() == id) {
-            it.key()->removeEventFilter(this);
-            it = m_resizeObserved.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    unobserveHaloResize(id);
     m_alarmHalos.erase(id);
     m_priorState.remove(id);
     m_previews.erase(id);

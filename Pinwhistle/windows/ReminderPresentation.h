@@ -93,6 +93,7 @@ private:
 
     void attachAlarmHalo(StickyPanel& panel, const QString& noteId, NoteColor color);
     void observeHaloResize(StickyPanel& panel, const QString& noteId);
+    void unobserveHaloResize(const QString& noteId);
     void detachAlarmHalo(const QString& noteId);
     void tapBounce(StickyPanel& panel);
     std::optional<QString> frontmostNoteId() const;

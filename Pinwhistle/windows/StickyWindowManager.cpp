@@ -753,11 +753,6 @@ void StickyWindowManager::tearDownReminder(const Note& note) {
     m_presentation->tearDownReminder(note);
 }
 
-void StickyWindowManager::expandInstantly(const QString& noteId) {
-    if (StickyPanel* p = panel(noteId); p && isCollapsed(noteId))
-        m_arrangements->expandInstantly(noteId, *p);
-}
-
 void StickyWindowManager::requestUserAttention(const QString& noteId) {
     if (StickyPanel* p = panel(noteId))
         p->requestAttention();

@@ -194,8 +194,6 @@ public:
     // "ReminderDismissed" for a note that has a reminder or rings, before it is deleted.
     void tearDownReminder(const Note& note);
     const ReminderPresentation& reminderPresentation() const { return *m_presentation; }
-    // A collapsed note expanded at once, its top edge kept; nothing saved.
-    void expandInstantly(const QString& noteId);
     // The urgency hint on the note's panel, until the panel is activated.
     void requestUserAttention(const QString& noteId) override;
 

@@ -201,6 +201,18 @@ WindowArrangements::Panels WindowArrangements::beginLayout(bool expandCollapsed)
     return visiblePanels(expandCollapsed, true);
 }
 
+void WindowArrangements::layOut(
+    bool expandCollapsed,
+    const std::function<std::vector<NoteArrangement::Placed>(const Group&)>& layout,
+    bool orderFront) {
+    // Expanding the collapsed notes moves them: no save for those steps.
+    m_laying = true;
+    const Panels panels = beginLayout(expandCollapsed);
+    m_laying = false;
+    if (!panels.empty())
+        place(panels, layout, orderFront);
+}
+
 void WindowArrangements::place(
     const Panels& panels,
     const std::function<std::vector<NoteArrangement::Placed>(const Group&)>& layout,
@@ -231,14 +243,9 @@ std::vector<QString> idsOf(const std::vector<std::pair<QString, StickyPanel*>>& 
 // ---- The layouts ----
 
 void WindowArrangements::tidyUp() {
-    m_laying = true;
-    const Panels panels = beginLayout(true);
-    m_laying = false;
-    if (panels.empty())
-        return;
     const QSizeF size = noteSize();
-    place(
-        panels,
+    layOut(
+        true,
         [size](const Group& g) {
             return NoteArrangement::tidyUp(g.screen, idsOf(g.panels), size, tidyPadding);
         },
@@ -246,14 +253,9 @@ void WindowArrangements::tidyUp() {
 }
 
 void WindowArrangements::arrangeSidebar(bool startFromRight) {
-    m_laying = true;
-    const Panels panels = beginLayout(true);
-    m_laying = false;
-    if (panels.empty())
-        return;
     const QSizeF size = noteSize();
-    place(
-        panels,
+    layOut(
+        true,
         [size, startFromRight](const Group& g) {
             return NoteArrangement::sidebar(g.screen, idsOf(g.panels), size, startFromRight);
         },
@@ -261,14 +263,9 @@ void WindowArrangements::arrangeSidebar(bool startFromRight) {
 }
 
 void WindowArrangements::bottomStrip() {
-    m_laying = true;
-    const Panels panels = beginLayout(true);
-    m_laying = false;
-    if (panels.empty())
-        return;
     const QSizeF size = noteSize();
-    place(
-        panels,
+    layOut(
+        true,
         [size](const Group& g) {
             return NoteArrangement::bottomStrip(g.screen, idsOf(g.panels), size);
         },
@@ -276,14 +273,9 @@ void WindowArrangements::bottomStrip() {
 }
 
 void WindowArrangements::stackByColor() {
-    m_laying = true;
-    const Panels panels = beginLayout(true);
-    m_laying = false;
-    if (panels.empty())
-        return;
     const QSizeF size = noteSize();
-    place(
-        panels,
+    layOut(
+        true,
         [this, size](const Group& g) {
             std::vector<NoteArrangement::ColoredNote> items;
             for (const auto& [id, panel] : g.panels) {
@@ -305,13 +297,8 @@ void WindowArrangements::collapseForStack(const QString& id, StickyPanel& panel)
 }
 
 void WindowArrangements::stackCollapsed() {
-    m_laying = true;
-    const Panels panels = beginLayout(false);
-    m_laying = false;
-    if (panels.empty())
-        return;
-    place(
-        panels,
+    layOut(
+        false,
         [this](const Group& g) {
             std::vector<NoteArrangement::WideNote> items;
             for (const auto& [id, panel] : g.panels) {

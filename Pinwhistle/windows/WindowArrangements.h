@@ -78,6 +78,11 @@ private:
     std::vector<Group> panelGroupsByScreen(const Panels& panels) const;
     void collapseForStack(const QString& noteId, StickyPanel& panel);
     QSizeF noteSize() const;
+    // The common course of a layout command: the record, hidden notes shown, the panels
+    // (collapsed ones expanded when asked), then `place`.
+    void layOut(bool expandCollapsed,
+                const std::function<std::vector<NoteArrangement::Placed>(const Group&)>& layout,
+                bool orderFront);
     // The frames of a layout function, per screen group, each glided to.
     void place(const Panels& panels,
                const std::function<std::vector<NoteArrangement::Placed>(const Group&)>& layout,
