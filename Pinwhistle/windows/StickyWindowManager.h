@@ -229,6 +229,13 @@ public:
     void renameActiveNote();
     void showReminderPickerForActiveNote();
     void closeActiveWindow();
+    // ---- The snap tutorial ----
+    // Fades the tutorial note out, closes its window and moves its file to the Trash (at
+    // once under Reduce Motion or without a window).
+    void deleteTutorialNote(const QString& noteId);
+    // Rocks the two tutorial notes toward each other twice (nothing under Reduce Motion).
+    void nudgeTutorialNotesTogether();
+
     // The share menu shown last (the active note's); a later share replaces it.
     QPointer<NoteShareDelegate> activeShareDelegate;
 
@@ -309,6 +316,7 @@ private:
     void postCollapse(bool collapsed, const QString& noteId);
     void collapseOrExpand(bool collapsed, const QString& noteId);
     void hidePanel(StickyPanel& panel, bool animated);
+    void rockTutorialNotes(StickyPanel* left, StickyPanel* right, int rocks);
 
     VaultManager& m_vaultManager;
     WindowServices& m_windowServices;

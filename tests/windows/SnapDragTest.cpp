@@ -319,3 +319,80 @@ TEST_F(TutorialDragTest, WithoutTheSecondNoteNothingChanges) {
 }
 
 } // namespace
+
+namespace {
+
+class TutorialNotesTest : public TutorialDragTest {
+protected:
+    TestEnvironment::ExpectedWarning opacity{
+        QStringLiteral("This plugin does not support setting window opacity")};
+    static int logCount(const QString& line) {
+        return int(DiagnosticLog::shared().snapshot().count(QStringLiteral("[tutorial] ") + line));
+    }
+};
+
+TEST_F(TutorialNotesTest, ADeletedTutorialNoteFadesOutAndGoesToTheTrash) {
+    StickyPanel& a = note("A.md", QRectF(400, 400, 280, 200));
+    manager->deleteTutorialNote("A.md");
+    advance(200ms);
+    EXPECT_GT(a.windowOpacity(), 0);
+    EXPECT_LT(a.windowOpacity(), 1);
+    EXPECT_TRUE(QFile::exists(pathOf("A.md")));
+    advance(300ms);
+    settle();
+    EXPECT_EQ(manager->panel("A.md"), nullptr);
+    EXPECT_FALSE(QFile::exists(pathOf("A.md")));
+    EXPECT_EQ(finishes, 0); // the app's own deleting ends no tutorial
+}
+
+TEST_F(TutorialNotesTest, UnderReduceMotionItGoesAtOnce) {
+    desktop.setReduceMotion(true);
+    note("A.md", QRectF(400, 400, 280, 200));
+    manager->deleteTutorialNote("A.md");
+    settle();
+    EXPECT_EQ(manager->panel("A.md"), nullptr);
+    EXPECT_FALSE(QFile::exists(pathOf("A.md")));
+}
+
+TEST_F(TutorialNotesTest, TheNudgeRocksTheNotesTowardEachOtherTwice) {
+    StickyPanel& b = note("B.md", QRectF(200, 400, 280, 200)); // the left one
+    StickyPanel& a = note("A.md", QRectF(700, 400, 280, 200));
+    const int firing = logCount("tutorial nudge firing");
+    manager->nudgeTutorialNotesTogether();
+    EXPECT_EQ(logCount("tutorial nudge firing"), firing + 1);
+    std::vector<double> lefts;
+    double closest = 1e9;
+    for (int i = 0; i < 70; ++i) {
+        advance(16ms);
+        lefts.push_back(b.frame().x());
+        closest = std::min(closest, a.frame().x() - b.frame().x());
+    }
+    EXPECT_EQ(*std::max_element(lefts.begin(), lefts.end()), 224);
+    EXPECT_EQ(closest, 500 - 48);
+    // Out and back twice: two maxima.
+    int peaks = 0;
+    for (std::size_t i = 0; i < lefts.size(); ++i)
+        peaks += lefts[i] == 224 && (i == 0 || lefts[i - 1] != 224);
+    EXPECT_EQ(peaks, 2);
+    EXPECT_EQ(b.frame(), QRectF(200, 400, 280, 200));
+    EXPECT_EQ(a.frame(), QRectF(700, 400, 280, 200));
+}
+
+TEST_F(TutorialNotesTest, NoNudgeWithoutTheNotesOrUnderReduceMotion) {
+    const int firing = logCount("tutorial nudge firing");
+    const QString skipped =
+        QStringLiteral("tutorial nudge skipped (notes not found / reduce motion)");
+    const int skips = logCount(skipped);
+    StickyPanel& a = note("A.md", QRectF(700, 400, 280, 200));
+    manager->nudgeTutorialNotesTogether();
+    EXPECT_EQ(logCount(skipped), skips + 1);
+    note("B.md", QRectF(200, 400, 280, 200));
+    desktop.setReduceMotion(true);
+    manager->nudgeTutorialNotesTogether();
+    advance(200ms);
+    EXPECT_EQ(a.frame().x(), 700);
+    EXPECT_EQ(logCount("tutorial nudge firing"), firing);
+    EXPECT_EQ(logCount(skipped), skips + 1);
+}
+
+} // namespace
