@@ -323,6 +323,29 @@ TEST_F(NoteWindowChangesTest, ADueReminderRaisesAClosedCollapsedNoteWithAHaloTha
     EXPECT_TRUE(isShown(QStringLiteral("Due")));
 }
 
+TEST_F(NoteWindowChangesTest, PreviewURLsRingAndFlashTheFrontmostNote) {
+    writeNote("A.md", frame(300, 400) + "open: true\n");
+    ASSERT_TRUE(start());
+    ASSERT_NE(windowOf("A"), 0u);
+    const auto send = [this](const QString& url, const QString& line) {
+        ASSERT_EQ(app->runApp({url}).exitCode, 0);
+        EXPECT_TRUE(app->waitForLogLine(QRegularExpression(
+            QStringLiteral("\\[alarm\\] ") + QRegularExpression::escape(line) + u'$')))
+            << url.toStdString() << "\n"
+            << app->log().toStdString();
+    };
+    // First: a ringing or previewed note takes no focus flash.
+    send(QStringLiteral("pinwhistle://preview-focus"), QStringLiteral("focus flash on A.md"));
+    send(QStringLiteral("pinwhistle://preview-alarm?style=rings&seconds=6"),
+         QStringLiteral("preview alarm: style=rings for 6s"));
+    send(QStringLiteral("pinwhistle://preview-alarm?seconds=0.1"),
+         QStringLiteral("preview alarm: style=rings for 0s"));
+    ASSERT_EQ(cli({"set", "A", "--no-open"}).exitCode, 0);
+    ASSERT_TRUE(waitFor([&] { return !isShown(QStringLiteral("A")); }));
+    send(QStringLiteral("pinwhistle://preview-alarm"),
+         QStringLiteral("preview alarm: no open note to show it on"));
+}
+
 // ---- Deleting from the note ----
 
 TEST_F(NoteWindowChangesTest, DeletingFromTheNotesConfirmationPuffsAndTrashesTheFile) {
