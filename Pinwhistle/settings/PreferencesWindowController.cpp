@@ -245,8 +245,12 @@ void PreferencesWindowController::fitWindowToSelectedTab() {
 }
 
 void PreferencesWindowController::setFrame(const QRect& frame) {
-    // Only the height changes; the window manager keeps the top-left corner where it is.
+    // Only the height changes. The corner is given again with each size: Qt sends a position
+    // with every resize, and openbox, which rewrites the frame of a fixed-size window as its
+    // size changes, may take one of them for the window's own instead of its frame's and move
+    // the window by the frame's border and title.
     m_window->setFixedSize(frame.size());
+    m_window->setGeometry(frame);
 }
 
 void PreferencesWindowController::animateResize(const QRect& target,
