@@ -258,8 +258,12 @@ TEST_F(NoteWindowsTest, ATextSaveWhileCollapsedKeepsTheExpandedSizeEvenAfterAKil
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+m")});
     EXPECT_TRUE(waitFor([&] { return geometryOf(again) == QRect(100, 200, 300, 400); }))
         << geometryOf(again).width() << "x" << geometryOf(again).height();
-    EXPECT_TRUE(waitFor([&] { return fileOf("Strip.md").contains("collapsed: false"); }));
-    EXPECT_TRUE(fileOf("Strip.md").contains("size_width: 300.0\nsize_height: 400.0"));
+    // A save may come while the note still grows; the file ends with the whole size.
+    EXPECT_TRUE(waitFor([&] {
+        const QByteArray file = fileOf("Strip.md");
+        return file.contains("collapsed: false") &&
+               file.contains("size_width: 300.0\nsize_height: 400.0");
+    })) << fileOf("Strip.md").toStdString();
 }
 
 TEST_F(NoteWindowsTest, FocusFromTheCommandLineBringsTheNoteForward) {
