@@ -9,7 +9,7 @@
 #include "settings/Blur.h"
 #include "settings/Diagnostics.h"
 #include "settings/Easing.h"
-#include "settings/FrameTicker.h"
+#include "settings/RepaintTicker.h"
 #include "settings/PreferencesView.h"
 #include "settings/ReferenceTime.h"
 
@@ -175,7 +175,7 @@ AboutRetroView::AboutRetroView(Services services, Accents accents, QWidget* pare
     setAttribute(Qt::WA_OpaquePaintEvent);
     buildContent();
     m_ticker =
-        new FrameTicker(this, m_clock, FrameTicker::displayFrame, [this] { return isAnimating(); });
+        new RepaintTicker(this, m_clock, RepaintTicker::displayFrame, [this] { return isAnimating(); });
     m_ticker->setArea(QRect(0, 0, boxWidth, dotsFieldHeight));
     m_creditsTimer =
         m_clock.makeTimer([this] { stepCreditsFade(); }, true, Clock::Precision::Precise);
@@ -362,7 +362,7 @@ void AboutRetroView::setShowAcknowledgments(bool show) {
         m_acknowledgments->show();
         m_acknowledgments->raise();
     }
-    m_creditsTimer->start(FrameTicker::displayFrame);
+    m_creditsTimer->start(RepaintTicker::displayFrame);
     stepCreditsFade();
 }
 

@@ -13,7 +13,7 @@
 
 class AboutMusic;
 class DesktopSettings;
-class FrameTicker;
+class RepaintTicker;
 class MusicToggle;
 class PushingHandsScene;
 class QGraphicsOpacityEffect;
@@ -122,7 +122,7 @@ private:
     MusicToggle* m_musicToggle = nullptr;
     AcknowledgmentsView* m_acknowledgments = nullptr;
     QGraphicsOpacityEffect* m_creditsOpacity = nullptr;
-    FrameTicker* m_ticker = nullptr;
+    RepaintTicker* m_ticker = nullptr;
     std::unique_ptr<Clock::Timer> m_creditsTimer;
     double m_creditsFrom = 0;
     double m_creditsTo = 0;

@@ -3,7 +3,7 @@
 #include "platform/gui/SymbolIcon.h"
 #include "settings/AboutMusic.h"
 #include "settings/Blur.h"
-#include "settings/FrameTicker.h"
+#include "settings/RepaintTicker.h"
 #include "settings/PreferencesView.h"
 #include "settings/ReferenceTime.h"
 #include "store/AppResources.h"
@@ -163,7 +163,7 @@ RetroMarquee::RetroMarquee(QString text, QColor color, QFont font, QColor topLin
     setFixedHeight(26);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_ticker =
-        new FrameTicker(this, clock, FrameTicker::displayFrame, [this] { return isMoving(); });
+        new RepaintTicker(this, clock, RepaintTicker::displayFrame, [this] { return isMoving(); });
 }
 
 void RetroMarquee::setReduceMotion(bool reduce) {
@@ -258,7 +258,7 @@ MusicToggle::MusicToggle(AboutMusic& music, QColor on, QColor off, Clock& clock,
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(QStringLiteral("Music"));
-    m_ticker = new FrameTicker(this, clock, Clock::Milliseconds(1000 / 12),
+    m_ticker = new RepaintTicker(this, clock, Clock::Milliseconds(1000 / 12),
                                [this] { return isAnimating(); });
     connect(&m_music, &AboutMusic::isPlayingChanged, this, [this] { followMusic(); });
     connect(this, &QAbstractButton::clicked, this, [this] {

@@ -16,7 +16,7 @@
 #include <vector>
 
 class AboutMusic;
-class FrameTicker;
+class RepaintTicker;
 
 // The animated and styled pieces of the About box. Each draws a pure function of the clock's
 // time (AboutEffects) and is still under Reduce Motion.
@@ -104,7 +104,7 @@ private:
     Clock& m_clock;
     bool m_reduceMotion = false;
     double m_unit = 0; // measured when first on screen, then kept
-    FrameTicker* m_ticker = nullptr;
+    RepaintTicker* m_ticker = nullptr;
 };
 
 // Scan lines over the whole box, and its thin frame; lets every click through.
@@ -143,7 +143,7 @@ private:
     QColor m_off;
     Clock& m_clock;
     bool m_reduceMotion = false;
-    FrameTicker* m_ticker = nullptr;
+    RepaintTicker* m_ticker = nullptr;
 };
 
 // The box's buttons: a symbol and a monospaced title in the tint, on a dark rounded plate

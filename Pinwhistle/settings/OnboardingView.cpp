@@ -5,7 +5,7 @@
 #include "settings/Blur.h"
 #include "settings/EntranceEffect.h"
 #include "settings/FolderStepView.h"
-#include "settings/FrameTicker.h"
+#include "settings/RepaintTicker.h"
 #include "settings/OnboardingControls.h"
 #include "settings/OnboardingEffects.h"
 #include "settings/PreferencesView.h"
@@ -256,7 +256,7 @@ OnboardingView::OnboardingView(OnboardingServices services, std::function<void()
     column->setSpacing(0);
     // The page dots are painted in the 6 points above the bottom's 14.
     column->addSpacing(6 + 14);
-    m_ticker = new FrameTicker(this, m_clock, frameInterval, [this] { return isMoving(); });
+    m_ticker = new RepaintTicker(this, m_clock, frameInterval, [this] { return isMoving(); });
     connect(&m_desktop, &DesktopSettings::darkChanged, this, [this] { followDesktop(); });
     connect(&m_desktop, &DesktopSettings::reduceMotionChanged, this, [this] { followDesktop(); });
     showStep();

@@ -13,7 +13,7 @@ class AccessibilityStepView;
 class CapsuleButton;
 class DesktopSettings;
 class FolderStepView;
-class FrameTicker;
+class RepaintTicker;
 class QShortcut;
 
 // The welcome step: the app's icon in a warm glow, its name, the tagline between two
@@ -89,5 +89,5 @@ private:
     Tween m_hue = Tween::still(0);
     Tween m_dots = Tween::still(1);
     QWidget* m_current = nullptr;
-    FrameTicker* m_ticker = nullptr;
+    RepaintTicker* m_ticker = nullptr;
 };

@@ -1,10 +1,10 @@
-#include "settings/FrameTicker.h"
+#include "settings/RepaintTicker.h"
 
 #include <QEvent>
 #include <QWidget>
 
-FrameTicker::FrameTicker(QWidget* widget, Clock& clock, Clock::Milliseconds interval,
-                         std::function<bool()> moving)
+RepaintTicker::RepaintTicker(QWidget* widget, Clock& clock, Clock::Milliseconds interval,
+                             std::function<bool()> moving)
     : QObject(widget)
     , m_widget(widget)
     , m_moving(std::move(moving))
@@ -14,9 +14,9 @@ FrameTicker::FrameTicker(QWidget* widget, Clock& clock, Clock::Milliseconds inte
     refresh();
 }
 
-FrameTicker::~FrameTicker() = default;
+RepaintTicker::~RepaintTicker() = default;
 
-void FrameTicker::refresh() {
+void RepaintTicker::refresh() {
     const bool run = m_widget->isVisible() && (!m_moving || m_moving());
     if (run && !m_timer->isActive())
         m_timer->start(m_interval);
@@ -24,21 +24,21 @@ void FrameTicker::refresh() {
         m_timer->stop();
 }
 
-bool FrameTicker::isRunning() const {
+bool RepaintTicker::isRunning() const {
     return m_timer->isActive();
 }
 
-void FrameTicker::setArea(const QRect& area) {
+void RepaintTicker::setArea(const QRect& area) {
     m_area = area;
 }
 
-bool FrameTicker::eventFilter(QObject* watched, QEvent* event) {
+bool RepaintTicker::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_widget && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
         refresh();
     return QObject::eventFilter(watched, event);
 }
 
-void FrameTicker::tick() {
+void RepaintTicker::tick() {
     if (m_area.isEmpty())
         m_widget->update();
     else

@@ -14,12 +14,12 @@ class QWidget;
 // view draws each frame as a function of the clock's time, and this only says when to draw.
 // The timer stops when the widget is hidden or `moving` answers false; call refresh() when
 // what `moving` depends on changes.
-class FrameTicker : public QObject {
+class RepaintTicker : public QObject {
     Q_OBJECT
 public:
-    FrameTicker(QWidget* widget, Clock& clock, Clock::Milliseconds interval,
-                std::function<bool()> moving);
-    ~FrameTicker() override;
+    RepaintTicker(QWidget* widget, Clock& clock, Clock::Milliseconds interval,
+                  std::function<bool()> moving);
+    ~RepaintTicker() override;
 
     void refresh();
     bool isRunning() const;
