@@ -15,6 +15,7 @@
 #include "shell/HotkeyMonitor.h"
 #include "shell/NoteCreation.h"
 #include "shell/NoteShortcutMonitor.h"
+#include "shell/SecondaryWindows.h"
 #include "shell/StatusBarDotsRenderer.h"
 #include "shell/TriggerWidget.h"
 #include "store/AppResources.h"
@@ -306,6 +307,13 @@ void AppDelegate::setupStatusBar() {
                     m_statusMenu->menu()->popup(QCursor::pos());
             });
     m_statusItem->show();
+
+    SecondaryWindows::Services windows;
+    windows.clock = &m_clock;
+    windows.updates = m_updateSession.get();
+    windows.accessibility = m_accessibility;
+    windows.notifications = &m_notifications;
+    m_secondaryWindows = std::make_unique<SecondaryWindows>(windows);
 }
 
 void AppDelegate::runMenuItem(StatusMenu::Item item) {
@@ -529,12 +537,39 @@ void AppDelegate::setupReminderObservers() {
 
 // ---- Steps other parts of the shell fill ----
 
-void AppDelegate::setupVaultPathObserver() {}
-void AppDelegate::setupSaveFailureObserver() {}
 void AppDelegate::retireStaleTutorialIfNeeded() {}
-void AppDelegate::showOnboardingIfNeeded() {}
 void AppDelegate::setupTutorialObservers() {}
 void AppDelegate::scheduleTriggerFirstRunHint() {}
-void AppDelegate::showAbout() {}
-void AppDelegate::showCheatSheet() {}
-void AppDelegate::openPreferences() {}
+void AppDelegate::createTutorialNotes() {}
+
+// ---- The secondary windows ----
+
+void AppDelegate::showAbout() {
+    if (m_secondaryWindows)
+        m_secondaryWindows->showAbout();
+}
+
+void AppDelegate::showCheatSheet() {
+    if (m_secondaryWindows)
+        m_secondaryWindows->showCheatSheet();
+}
+
+void AppDelegate::openPreferences() {
+    if (m_secondaryWindows)
+        m_secondaryWindows->openPreferences();
+}
+
+void AppDelegate::showOnboardingIfNeeded() {
+    if (!m_secondaryWindows)
+        return;
+    QPointer<AppDelegate> self(this);
+    m_secondaryWindows->showOnboardingIfNeeded([self] {
+        if (self)
+            self->completeOnboarding();
+    });
+}
+
+void AppDelegate::completeOnboarding() {
+    reapplyKeyAccessAfterOnboarding();
+    createTutorialNotes();
+}

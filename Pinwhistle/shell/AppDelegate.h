@@ -9,11 +9,13 @@
 #include "store/Note.h"
 #include "store/NoteColor.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -29,6 +31,7 @@ class QAbstractButton;
 class QMessageBox;
 class QSystemTrayIcon;
 class SearchWindowController;
+class SecondaryWindows;
 class StatusBarDotsRenderer;
 class StickyWindowManager;
 class TriggerWidget;
@@ -71,6 +74,8 @@ public:
         // Runs an alert of the app modally and gives the button chosen (none when it was
         // closed otherwise): exec() when unset; tests answer it.
         std::function<QAbstractButton*(QMessageBox&)> runAlert;
+        // The save alert's "Send Diagnostics": the report by mail when unset.
+        std::function<void()> sendDiagnostics;
     };
 
     AppDelegate();
@@ -208,6 +213,14 @@ public:
     // ---- Steps of the start-up that other parts of the shell fill ----
     void setupVaultPathObserver();
     void setupSaveFailureObserver();
+    // Another notes folder was chosen: every window closes, the notes move when the user info
+    // names both folders, and the store, palette, windows and reminders are built again.
+    void vaultPathChanged(const QVariantMap& userInfo);
+    // At most one alert a minute.
+    void saveFailed(const QVariantMap& userInfo);
+    const std::optional<QDateTime>& lastSaveFailureAlertAt() const {
+        return m_lastSaveFailureAlertAt;
+    }
     void setupTriggerWidget();
     void retireStaleTutorialIfNeeded();
     void showOnboardingIfNeeded();
@@ -217,6 +230,10 @@ public:
     void showAbout();
     void showCheatSheet();
     void openPreferences();
+    // The onboarding window's completion: the hotkeys grabbed again and the trust applied
+    // (the user may have granted it meanwhile), then the tutorial notes.
+    void completeOnboarding();
+    void createTutorialNotes();
 
     // ---- Components ----
     VaultManager* vaultManager() const { return m_vaultManager.get(); }
@@ -229,6 +246,7 @@ public:
     StatusMenu* statusMenu() const { return m_statusMenu.get(); }
     StatusBarDotsRenderer* statusBarDots() const { return m_statusBarDots.get(); }
     TriggerWidget* triggerWidget() const { return m_triggerWidget.get(); }
+    SecondaryWindows* secondaryWindows() const { return m_secondaryWindows.get(); }
     Clock& clock() const { return m_clock; }
     NotificationCenter& notifications() const { return m_notifications; }
     bool hasTerminated() const { return m_terminated; }
@@ -263,6 +281,7 @@ private:
     std::unique_ptr<StatusMenu> m_statusMenu;
     std::unique_ptr<StatusBarDotsRenderer> m_statusBarDots;
     std::unique_ptr<UpdateSession> m_updateSession;
+    std::unique_ptr<SecondaryWindows> m_secondaryWindows;
     std::unique_ptr<WindowServices> m_ownWindowServices;
     WindowServices* m_windowServices = nullptr;
     std::function<bool()> m_previousCompositorQuery;
@@ -279,6 +298,7 @@ private:
     bool m_recordingHotkey = false;
     std::unique_ptr<TriggerWidget> m_triggerWidget;
 
+    std::optional<QDateTime> m_lastSaveFailureAlertAt;
     QStringList m_activeAlarmNoteIds; // in order of arrival, no repeats
     int m_alarmCycleIndex = 0;
     std::vector<NotificationCenter::Token> m_observers;

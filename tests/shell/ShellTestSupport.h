@@ -96,7 +96,11 @@ protected:
         s.keyGrabs = &keyGrabs;
         s.accessibility = &accessibility;
         s.runAlert = [this](QMessageBox& box) -> QAbstractButton* {
-            alerts.push_back({box.windowTitle(), box.text(), box.informativeText()});
+            QStringList buttons;
+            for (QAbstractButton* button : box.buttons())
+                buttons << button->text();
+            alerts.push_back(
+                {box.windowTitle(), box.text(), box.informativeText(), box.icon(), buttons});
             if (duringAlert)
                 duringAlert();
             for (QAbstractButton* button : box.buttons()) {
@@ -105,6 +109,7 @@ protected:
             }
             return nullptr;
         };
+        s.sendDiagnostics = [this] { ++diagnosticsSent; };
         if (withoutStore)
             s.makeVaultManager = [] { return std::unique_ptr<VaultManager>(); };
         return s;
@@ -164,10 +169,13 @@ protected:
         QString title;
         QString text;
         QString informativeText;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QStringList buttons; // in the box's order
     };
     std::vector<Alert> alerts;
     QString alertAnswer;
     std::function<void()> duringAlert;
+    int diagnosticsSent = 0;
     std::unique_ptr<AppDelegate> app;
 
 private:
