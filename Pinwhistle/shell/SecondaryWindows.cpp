@@ -80,8 +80,10 @@ QPoint SecondaryWindows::centredOrigin(const QSize& size, const QRectF& area) {
 
 void SecondaryWindows::place(QWidget* window) {
     RaisedWindows::setLevel(window, RaisedWindows::raisedLevel);
+    // The content is centred; the window manager's title bar sits above it.
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        window->move(centredOrigin(window->size(), screen->availableGeometry()));
+        window->setGeometry(
+            QRect(centredOrigin(window->size(), screen->availableGeometry()), window->size()));
 }
 
 void SecondaryWindows::activate(QWidget* window) {

@@ -20,6 +20,10 @@ AppProcess::AppProcess() {
     QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     setSetting(QStringLiteral("vaultPath"), vaultPath());
+    // A user past the first run: no onboarding, trigger hint or welcome notes, unless a test
+    // removes these.
+    for (const char* done : {"onboardingCompleted", "triggerHintShown", "welcomeNotesSeeded"})
+        setSetting(QString::fromLatin1(done), true);
 }
 
 AppProcess::~AppProcess() {
@@ -78,6 +82,17 @@ void AppProcess::setSetting(const QString& key, const QVariant& value) {
     QSettings settings(settingsPath(), QSettings::IniFormat);
     settings.setValue(key, value);
     settings.sync();
+}
+
+void AppProcess::removeSetting(const QString& key) {
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    settings.remove(key);
+    settings.sync();
+}
+
+QVariant AppProcess::setting(const QString& key) const {
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    return settings.value(key);
 }
 
 bool AppProcess::start(const QStringList& arguments) {

@@ -41,6 +41,9 @@ public:
 
     // Written into the app's settings file; call before start().
     void setSetting(const QString& key, const QVariant& value);
+    void removeSetting(const QString& key);
+    // As the settings file holds it now (numbers and booleans read back as text).
+    QVariant setting(const QString& key) const;
 
     bool start(const QStringList& arguments = {});
     bool isRunning() const;

@@ -1,0 +1,212 @@
+// The app's own ordinary windows in the real app: About from the tray, the cheat sheet,
+// Preferences from a URL. Each is one window above normal ones, centred on whole pixels; asked
+// again while open it comes forward and leaves the keyboard where it is; built anew it takes it.
+#include "ShellAppTest.h"
+#include "TrayDriving.h"
+
+#include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
+#include "support/X11Probe.h"
+
+#include <QDir>
+#include <QRect>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace TrayDriving;
+
+QString shotPath(const char* name) {
+    return QDir(QStringLiteral(PW_BUILD_DIR)).filePath(QString::fromUtf8(name));
+}
+
+class SecondaryWindowsEndToEndTest : public ShellAppTest {
+protected:
+    void startApp() {
+        ASSERT_TRUE(app.start());
+        ASSERT_TRUE(app.waitForLogLine(
+            QRegularExpression(QStringLiteral("\\[app\\] Pinwhistle starting up"))));
+    }
+    void send(const QString& url) {
+        const AppProcess::Result second = app.runApp({url});
+        ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
+        ASSERT_TRUE(app.waitForLogLine(QRegularExpression(
+            QStringLiteral("\\[app\\] URL received: ") + QRegularExpression::escape(url) + u'$')));
+    }
+    void xdotool(const QStringList& arguments) {
+        ASSERT_EQ(display->run(QStringLiteral("xdotool"), arguments).exitCode, 0)
+            << arguments.join(u' ').toStdString();
+    }
+    // The visible windows of that exact name.
+    QList<quint32> windowsNamed(const QString& name) const {
+        const PrivateDisplay::Result found = display->run(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+             u'^' + QRegularExpression::escape(name) + u'$'});
+        QList<quint32> ids;
+        for (const QByteArray& line : found.out.split('\n')) {
+            if (!line.trimmed().isEmpty())
+                ids << line.trimmed().toUInt();
+        }
+        return ids;
+    }
+    // The window's _NET_WM_STATE as xprop prints it.
+    QString xpropState(quint32 id) const {
+        return QString::fromUtf8(
+            display
+                ->run(QStringLiteral("xprop"),
+                      {QStringLiteral("-id"), QString::number(id), QStringLiteral("_NET_WM_STATE")})
+                .out);
+    }
+    bool isAbove(quint32 id) const {
+        return xpropState(id).contains(QLatin1String("_NET_WM_STATE_ABOVE"));
+    }
+    // Where a client of this size is centred in the work area, on whole pixels.
+    QPoint centredClientOrigin(const QSize& size) const {
+        const std::vector<quint32> area =
+            probe.property(probe.root(), "_NET_WORKAREA", probe.atom("CARDINAL"));
+        EXPECT_GE(area.size(), 4u);
+        if (area.size() < 4)
+            return {};
+        const auto round = [](double v) { return int(std::floor(v + 0.5)); };
+        return {round(int(area[0]) + (int(area[2]) - size.width()) / 2.0),
+                std::max(int(area[1]), round(int(area[1]) + (int(area[3]) - size.height()) / 2.0))};
+    }
+    // Waits until exactly one visible window has the name, and gives it.
+    quint32 theOneWindow(const QString& name) {
+        quint32 id = 0;
+        TestEnvironment::waitUntil(
+            [&] {
+                const QList<quint32> ids = windowsNamed(name);
+                id = ids.size() == 1 ? ids.first() : 0;
+                return id != 0 && probe.isViewable(id);
+            },
+            10s);
+        return id;
+    }
+    void expectRaisedAndCentred(quint32 id) {
+        EXPECT_TRUE(TestEnvironment::waitUntil([&] { return isAbove(id); }, 5s))
+            << xpropState(id).toStdString();
+        const QRect client = probe.geometry(id);
+        EXPECT_EQ(client.topLeft(), centredClientOrigin(client.size()));
+    }
+    // Gives the keyboard to another client's window and waits until it has it.
+    bool activate(quint32 id) {
+        return TestEnvironment::waitUntil(
+            [&] {
+                display->run(QStringLiteral("xdotool"),
+                             {QStringLiteral("windowactivate"), QString::number(id)});
+                return TestEnvironment::waitUntil([&] { return probe.activeWindow() == id; }, 2s);
+            },
+            10s);
+    }
+    void closeByWindowManager(quint32 id) {
+        display->run(QStringLiteral("wmctrl"),
+                     {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(id)});
+        ASSERT_TRUE(TestEnvironment::waitUntil([&] { return !probe.isViewable(id); }, 10s));
+    }
+    // Chooses the menu row that many rows up from the bottom ("Quit" is 1) from the icon.
+    void chooseFromMenu(const QRect& icon, int rowsFromTheBottom) {
+        std::optional<QRect> menu;
+        for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+            xdotool({QStringLiteral("mousemove"), QString::number(icon.center().x()),
+                     QString::number(icon.center().y()), QStringLiteral("click"),
+                     QStringLiteral("3")});
+            TestEnvironment::waitUntil([&] { return bool(menu = openMenu(*display)); }, 4s);
+        }
+        ASSERT_TRUE(menu);
+        for (int i = 0; i < rowsFromTheBottom; ++i)
+            xdotool({QStringLiteral("key"), QStringLiteral("Up")});
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        ASSERT_TRUE(TestEnvironment::waitUntil([&] { return !openMenu(*display); }, 5s));
+    }
+
+    X11Probe probe{PrivateDisplay::current() ? PrivateDisplay::current()->name() : QString()};
+};
+
+TEST_F(SecondaryWindowsEndToEndTest, PreferencesIsOneRaisedWindowThatKeepsOrTakesTheKeyboard) {
+    // An open note, whose window can take the keyboard from the secondary ones.
+    putNote(QStringLiteral("Other.md"),
+            "position_x: 40\nposition_y: 40\nsize_width: 200\nsize_height: 150\nopen: true\n");
+    startApp();
+    const quint32 note = display->waitForWindow(QStringLiteral("^Other$")).toUInt();
+    ASSERT_NE(note, 0u);
+
+    send(QStringLiteral("pinwhistle://preferences"));
+    const quint32 settings = theOneWindow(QStringLiteral("Settings"));
+    ASSERT_NE(settings, 0u);
+    expectRaisedAndCentred(settings);
+    EXPECT_TRUE(TestEnvironment::waitUntil([&] { return probe.activeWindow() == settings; }, 5s))
+        << "a new window takes the keyboard";
+
+    // Asked again while open: still one window, brought forward, the note keeps the keyboard.
+    ASSERT_TRUE(activate(note));
+    send(QStringLiteral("pinwhistle://preferences"));
+    EXPECT_TRUE(TestEnvironment::waitUntil(
+        [&] {
+            return !probe.clientStacking().isEmpty() && probe.clientStacking().last() == settings;
+        },
+        5s))
+        << "in front";
+    EXPECT_EQ(windowsNamed(QStringLiteral("Settings")), QList<quint32>{settings});
+    EXPECT_EQ(probe.activeWindow(), note);
+
+    // Closed by the user, asked again: a new window, which takes the keyboard.
+    closeByWindowManager(settings);
+    ASSERT_TRUE(activate(note));
+    send(QStringLiteral("pinwhistle://preferences"));
+    const quint32 again = theOneWindow(QStringLiteral("Settings"));
+    ASSERT_NE(again, 0u);
+    expectRaisedAndCentred(again);
+    EXPECT_TRUE(TestEnvironment::waitUntil([&] { return probe.activeWindow() == again; }, 5s));
+    EXPECT_EQ(app.stop(), 0);
+}
+
+TEST_F(SecondaryWindowsEndToEndTest, AboutFromTheTrayIsOneRaisedBoxLoweredWhileTheUpdateBoxShows) {
+    Tray tray(*display);
+    startApp();
+    const std::optional<QRect> icon = waitForIcon(*display);
+    ASSERT_TRUE(icon);
+
+    chooseFromMenu(*icon, 5); // About Pinwhistle
+    const quint32 about = theOneWindow(QStringLiteral("About Pinwhistle"));
+    ASSERT_NE(about, 0u);
+    expectRaisedAndCentred(about);
+    const QRect client = probe.geometry(about);
+    EXPECT_EQ(client.width(), 420);
+    EXPECT_GE(client.height(), 600);
+    EXPECT_TRUE(TestEnvironment::waitUntil([&] { return probe.activeWindow() == about; }, 5s));
+    EXPECT_TRUE(display->screenshot(shotPath("e2e-about-box.png")));
+
+    chooseFromMenu(*icon, 5);
+    EXPECT_EQ(windowsNamed(QStringLiteral("About Pinwhistle")), QList<quint32>{about});
+
+    // Check for Updates: the box is not above other windows while the updater's box shows.
+    chooseFromMenu(*icon, 4);
+    const QString box = display->waitForWindow(QStringLiteral("^Pinwhistle$"));
+    ASSERT_FALSE(box.isEmpty()) << "the up-to-date box";
+    EXPECT_TRUE(TestEnvironment::waitUntil([&] { return !isAbove(about); }, 5s))
+        << xpropState(about).toStdString();
+    EXPECT_TRUE(display->screenshot(shotPath("e2e-about-update-box.png")));
+    ASSERT_TRUE(activate(box.toUInt()));
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    EXPECT_TRUE(TestEnvironment::waitUntil([&] { return isAbove(about); }, 5s))
+        << "raised again when the update session ends";
+
+    // The cheat sheet, from its row.
+    chooseFromMenu(*icon, 3);
+    const quint32 sheet = theOneWindow(QStringLiteral("Keyboard Shortcuts"));
+    ASSERT_NE(sheet, 0u);
+    expectRaisedAndCentred(sheet);
+    EXPECT_TRUE(TestEnvironment::waitUntil([&] { return probe.activeWindow() == sheet; }, 5s));
+    EXPECT_EQ(app.stop(), 0);
+}
+
+} // namespace
