@@ -16,6 +16,7 @@
 #include "shell/NoteCreation.h"
 #include "shell/NoteShortcutMonitor.h"
 #include "shell/SecondaryWindows.h"
+#include "shell/StartupNotes.h"
 #include "shell/StatusBarDotsRenderer.h"
 #include "shell/TriggerWidget.h"
 #include "store/AppResources.h"
@@ -111,6 +112,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // No Dock here: every window of the app keeps itself out of the taskbar.
     setupKeyMonitor();
     // URLs reach handleURL once the event loop runs, after this sequence.
+    setupStartupNotes();
     retireStaleTutorialIfNeeded();
     showOnboardingIfNeeded();
     setupTutorialObservers();
@@ -537,10 +539,6 @@ void AppDelegate::setupReminderObservers() {
 
 // ---- Steps other parts of the shell fill ----
 
-void AppDelegate::retireStaleTutorialIfNeeded() {}
-void AppDelegate::setupTutorialObservers() {}
-void AppDelegate::scheduleTriggerFirstRunHint() {}
-void AppDelegate::createTutorialNotes() {}
 
 // ---- The secondary windows ----
 
@@ -572,4 +570,47 @@ void AppDelegate::showOnboardingIfNeeded() {
 void AppDelegate::completeOnboarding() {
     reapplyKeyAccessAfterOnboarding();
     createTutorialNotes();
+}
+
+// ---- Start-up notes ----
+
+void AppDelegate::setupStartupNotes() {
+    QPointer<AppDelegate> self(this);
+    StartupNotes::Services services;
+    services.clock = &m_clock;
+    services.notifications = &m_notifications;
+    services.screens = m_services.screens;
+    services.store = [self] { return self ? self->m_vaultManager.get() : nullptr; };
+    services.windows = [self] { return self ? self->m_stickyWindowManager.get() : nullptr; };
+    services.deleteTutorialNote = [self](const QString& noteId) {
+        if (!self || !self->m_vaultManager || !self->m_stickyWindowManager)
+            return;
+        for (const Note& note : self->m_vaultManager->notes()) {
+            if (note.filename == noteId) {
+                self->m_stickyWindowManager->deleteNote(note);
+                return;
+            }
+        }
+    };
+    m_startupNotes = std::make_unique<StartupNotes>(std::move(services));
+}
+
+void AppDelegate::retireStaleTutorialIfNeeded() {
+    if (m_startupNotes)
+        m_startupNotes->retireStaleTutorialIfNeeded();
+}
+
+void AppDelegate::setupTutorialObservers() {
+    if (m_startupNotes)
+        m_startupNotes->setupTutorialObservers();
+}
+
+void AppDelegate::createTutorialNotes() {
+    if (m_startupNotes)
+        m_startupNotes->createTutorialNotes();
+}
+
+void AppDelegate::scheduleTriggerFirstRunHint() {
+    if (m_startupNotes)
+        m_startupNotes->scheduleTriggerFirstRunHint();
 }

@@ -32,6 +32,7 @@ class QMessageBox;
 class QSystemTrayIcon;
 class SearchWindowController;
 class SecondaryWindows;
+class StartupNotes;
 class StatusBarDotsRenderer;
 class StickyWindowManager;
 class TriggerWidget;
@@ -247,6 +248,7 @@ public:
     StatusBarDotsRenderer* statusBarDots() const { return m_statusBarDots.get(); }
     TriggerWidget* triggerWidget() const { return m_triggerWidget.get(); }
     SecondaryWindows* secondaryWindows() const { return m_secondaryWindows.get(); }
+    StartupNotes* startupNotes() const { return m_startupNotes.get(); }
     Clock& clock() const { return m_clock; }
     NotificationCenter& notifications() const { return m_notifications; }
     bool hasTerminated() const { return m_terminated; }
@@ -261,6 +263,7 @@ private:
     void toggleFromTrigger();
     // Some note window is on the desktop shown now while the notes are not hidden.
     bool hasVisibleNoteOnCurrentDesktop() const;
+    void setupStartupNotes();
     void playDotsWave(const QString& direction);
     void wirePalette(SearchWindowController& palette);
     std::unique_ptr<ReminderManager> makeReminderManager();
@@ -282,6 +285,7 @@ private:
     std::unique_ptr<StatusBarDotsRenderer> m_statusBarDots;
     std::unique_ptr<UpdateSession> m_updateSession;
     std::unique_ptr<SecondaryWindows> m_secondaryWindows;
+    std::unique_ptr<StartupNotes> m_startupNotes;
     std::unique_ptr<WindowServices> m_ownWindowServices;
     WindowServices* m_windowServices = nullptr;
     std::function<bool()> m_previousCompositorQuery;

@@ -94,7 +94,7 @@ TEST_F(SecondaryWindowsTest, OneAboutBoxRaisedCentredWithItsMusicUntilItCloses) 
     EXPECT_EQ(box->windowTitle(), "About Pinwhistle");
     EXPECT_EQ(RaisedWindows::level(box), RaisedWindows::raisedLevel);
     EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(box->pos(), expectedOrigin(box));
+    EXPECT_EQ(box->geometry().topLeft(), expectedOrigin(box));
     EXPECT_EQ(box->width(), 420);
     EXPECT_GE(box->height(), 600);
     ASSERT_NE(shell.aboutMusic(), nullptr);
@@ -151,7 +151,7 @@ TEST_F(SecondaryWindowsTest, TheCheatSheetAndPreferencesAreKeptWhileOpenAndBuilt
         EXPECT_TRUE(first->isVisible());
         EXPECT_EQ(first->windowTitle(), w.title);
         EXPECT_EQ(RaisedWindows::level(first), RaisedWindows::raisedLevel);
-        EXPECT_EQ(first->pos(), expectedOrigin(first));
+        EXPECT_EQ(first->geometry().topLeft(), expectedOrigin(first));
 
         w.request();
         EXPECT_EQ(w.current(), first);
