@@ -156,7 +156,7 @@ void AppDelegate::setupWindowManagers() {
         *m_vaultManager,
         StickyWindowManager::Services{
             m_windowServices, m_services.screens ? m_services.screens : &DesktopScreens::system(),
-            &m_clock, &m_notifications, std::nullopt});
+            &m_clock, &m_notifications, std::nullopt, m_services.sounds});
     wirePalette(*m_searchWindowController);
 
     // A developer harness runs instead of the session: the first switch that is on.
@@ -314,6 +314,7 @@ void AppDelegate::setupStatusBar() {
     windows.clock = &m_clock;
     windows.updates = m_updateSession.get();
     windows.accessibility = m_accessibility;
+    windows.sounds = m_services.sounds;
     windows.notifications = &m_notifications;
     m_secondaryWindows = std::make_unique<SecondaryWindows>(windows);
 }

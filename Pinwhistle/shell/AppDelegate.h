@@ -31,6 +31,7 @@ class QAbstractButton;
 class QMessageBox;
 class QSystemTrayIcon;
 class SearchWindowController;
+class SoundPlayer;
 class SecondaryWindows;
 class StartupNotes;
 class StatusBarDotsRenderer;
@@ -75,6 +76,8 @@ public:
         // Runs an alert of the app modally and gives the button chosen (none when it was
         // closed otherwise): exec() when unset; tests answer it.
         std::function<QAbstractButton*(QMessageBox&)> runAlert;
+        // Every sound of the windows and the About box's music: the system's player when none.
+        SoundPlayer* sounds = nullptr;
         // The save alert's "Send Diagnostics": the report by mail when unset.
         std::function<void()> sendDiagnostics;
     };

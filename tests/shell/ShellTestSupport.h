@@ -110,6 +110,7 @@ protected:
             return nullptr;
         };
         s.sendDiagnostics = [this] { ++diagnosticsSent; };
+        s.sounds = &sounds;
         if (withoutStore)
             s.makeVaultManager = [] { return std::unique_ptr<VaultManager>(); };
         return s;

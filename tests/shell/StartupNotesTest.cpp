@@ -327,6 +327,7 @@ TEST_F(OnboardingCompletionTest,
     // Quit during the tutorial: the next start shows no onboarding and retires the tutorial.
     AppDelegate& later = start();
     EXPECT_EQ(later.secondaryWindows()->onboardingWindow(), nullptr);
+    clock.advance(5s); // the windows' way out
     EXPECT_TRUE(noteFiles().isEmpty());
     EXPECT_FALSE(AppSettings::contains(SettingsKey::tutorialNote1));
 }
