@@ -330,6 +330,8 @@ TEST_F(OnboardingCompletionTest,
     clock.advance(5s); // the windows' way out
     EXPECT_TRUE(noteFiles().isEmpty());
     EXPECT_FALSE(AppSettings::contains(SettingsKey::tutorialNote1));
+    // The deleted notes' windows go before the services they use.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
