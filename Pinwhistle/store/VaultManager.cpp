@@ -459,6 +459,24 @@ VaultManager::mergeUnseenExternalEdit(const Note& live, const QString& path,
     return out;
 }
 
+bool VaultManager::keepDiskVersionAside(const QString& filename) {
+    if (!m_currentVault)
+        return false;
+    const auto found = std::find_if(m_notes.cbegin(), m_notes.cend(),
+                                    [&](const Note& n) { return n.filename == filename; });
+    if (found == m_notes.cend())
+        return false;
+    const Note disk = *found;
+    const FileSystem::FolderLock lock(m_currentVault->path);
+    if (lock.isBusy()) {
+        saveFailed(filename, QStringLiteral("the vault is busy: another Pinwhistle writer has "
+                                            "held it for more than %1 ms")
+                                 .arg(FileSystem::FolderLock::defaultBound.count()));
+        return false;
+    }
+    return keepConflictingDiskVersion(disk, ParsedNote{disk, m_frontMatterExtras.value(filename)});
+}
+
 bool VaultManager::keepConflictingDiskVersion(const Note& written, const ParsedNote& disk) {
     const QString title =
         QStringLiteral("%1 (conflict %2)")

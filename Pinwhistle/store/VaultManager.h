@@ -66,6 +66,10 @@ public:
                                    std::optional<NoteColor> color = std::nullopt);
     // Writes the note's file at once. A failure is logged and broadcast ("VaultSaveFailed").
     void saveNote(const Note& note);
+    // Keeps the version of the file the store last read in a conflict copy beside it, as a
+    // save does when both sides changed the body: for a window that keeps its own unsaved text
+    // over what another program wrote. False when there is no such note or no copy was written.
+    bool keepDiskVersionAside(const QString& filename);
     // An open copy "<name> - copy.md", offset 24 points right and down, without reminder.
     std::optional<Note> duplicateNote(const Note& note);
     // Moves the file to the name the title gives and keeps the title as typed; none when the

@@ -5,6 +5,7 @@
 #include "store/DiagnosticLog.h"
 #include "store/ExternalMetadataPolicy.h"
 #include "store/NoteAttributes.h"
+#include "store/VaultManager.h"
 #include "store/VaultSync.h"
 #include "windows/FrameGeometry.h"
 #include "windows/FrameTween.h"
@@ -61,7 +62,7 @@ void ExternalVaultEdits::applyExternalVaultChanges(const Notification& notificat
             continue;
         }
         if (!entry.fresh.isOpen && entry.previous.isOpen && m_manager.panel(id)) {
-            m_manager.closeWindow(id);
+            closeClosedOutside(id, entry);
             continue;
         }
         NoteViewModel* vm = m_manager.viewModel(id);
@@ -77,6 +78,7 @@ void ExternalVaultEdits::applyExternalVaultChanges(const Notification& notificat
                 logVault(QStringLiteral("External edit to %1 not adopted — window has unsaved "
                                         "changes")
                              .arg(id));
+                keepOutsideBodyAside(entry);
             }
         }
         adoptExternalMetadata(id, entry.fresh, entry.previous);
@@ -97,6 +99,37 @@ void ExternalVaultEdits::applyExternalVaultChanges(const Notification& notificat
                          .arg(id));
         }
     }
+}
+
+void ExternalVaultEdits::keepOutsideBodyAside(const VaultSync::ModifiedNote& entry) {
+    // The window's next save replaces the file without a merge (the store has read this version
+    // already): a body the other program changed goes to a conflict copy first.
+    if (!VaultSync::sameBody(entry.fresh.content, entry.previous.content))
+        m_manager.vaultManager().keepDiskVersionAside(entry.fresh.filename);
+}
+
+void ExternalVaultEdits::closeClosedOutside(const QString& id,
+                                            const VaultSync::ModifiedNote& entry) {
+    // Closing saves the window's note: it takes what the other program wrote first, so that
+    // the write-back is the real window state of the new version, not the old text.
+    if (NoteViewModel* vm = m_manager.viewModel(id)) {
+        if (VaultSync::sameBody(vm->content(), entry.previous.content)) {
+            vm->setContent(entry.fresh.content);
+            vm->setTitle(entry.fresh.title);
+            vm->setModifiedAt(entry.fresh.modifiedAt);
+        } else if (!VaultSync::sameBody(vm->content(), entry.fresh.content)) {
+            keepOutsideBodyAside(entry);
+        }
+        const NoteAttributes merged = ExternalMetadataPolicy::merge(
+            NoteAttributes::of(entry.fresh), NoteAttributes::of(entry.previous),
+            NoteAttributes::of(vm->snapshot()));
+        vm->setColor(merged.color);
+        vm->setOpacity(merged.opacity);
+        vm->setPinned(merged.isPinned);
+        vm->setShowOnAllSpaces(merged.showOnAllSpaces);
+        vm->setReminderDate(merged.reminderDate);
+    }
+    m_manager.closeWindow(id);
 }
 
 void ExternalVaultEdits::adoptExternalMetadata(const QString& id, const Note& disk,

@@ -2,6 +2,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "store/Note.h"
+#include "store/VaultSync.h"
 
 #include <QRectF>
 #include <QString>
@@ -38,6 +39,8 @@ public:
 
 private:
     void showArrived(const Note& note);
+    void keepOutsideBodyAside(const VaultSync::ModifiedNote& entry);
+    void closeClosedOutside(const QString& id, const VaultSync::ModifiedNote& entry);
 
     StickyWindowManager& m_manager;
 };

@@ -541,7 +541,8 @@ StoredFrame frameToStore(const QRectF& panelFrame, const std::optional<QSizeF>& 
 } // namespace
 
 void StickyWindowManager::saveWindowState(const QString& noteId) {
-    if (m_isRescuingOrphanedNotes)
+    // A window on its way to the Trash writes nothing: its file may be there already.
+    if (m_isRescuingOrphanedNotes || m_deletion->isDeleting(noteId))
         return;
     StickyPanel* p = panel(noteId);
     NoteViewModel* vm = viewModel(noteId);

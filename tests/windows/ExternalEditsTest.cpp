@@ -3,9 +3,12 @@
 #include "store/VaultSync.h"
 #include "windows/ExternalVaultEdits.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimeZone>
+
+#include <cstdio>
 
 namespace {
 
@@ -35,6 +38,17 @@ protected:
         NoteViewModel* model = manager->viewModel(name);
         EXPECT_NE(model, nullptr);
         return *model;
+    }
+    // The note file replaced whole, as an editor saves it: the watcher never sees it half
+    // written.
+    void replaceWhole(const QString& name, const QByteArray& header, const QString& body) {
+        const QString temporary = pathOf(QStringLiteral(".replacing"));
+        TestFiles::put(temporary, "---\ntitle: \"" + name.chopped(3).toUtf8() +
+                                      "\"\ncreated: 2026-03-01T09:00:00Z\n" + header + "---\n\n" +
+                                      body.toUtf8());
+        ASSERT_EQ(::rename(QFile::encodeName(temporary).constData(),
+                           QFile::encodeName(pathOf(name)).constData()),
+                  0);
     }
     bool waitUntil(const std::function<bool()>& condition) {
         QElapsedTimer timer;
@@ -291,6 +305,43 @@ TEST_F(ExternalEditsTest, TheStoresAnnouncementReachesTheWindows) {
     EXPECT_TRUE(
         waitUntil([this] { return vm(plan).content() == QStringLiteral("From the shell"); }));
     EXPECT_EQ(vm(plan).color(), NoteColor::blue);
+}
+
+// The store has read the other program's version before the window saves again, so that save
+// replaces it without a merge: the other text goes to a conflict copy first.
+TEST_F(ExternalEditsTest, UnsavedTypingOverAnOutsideEditKeepsTheOtherTextInAConflictCopy) {
+    writeNote(plan, frameLines(100, 300, 280, 200) + "open: true\n", QStringLiteral("Old"));
+    show(plan);
+    ASSERT_TRUE(store->fileWatcher());
+    vm(plan).setContent(QStringLiteral("Old and typed"));
+    replaceWhole(plan, frameLines(100, 300, 280, 200) + "open: true\n", QStringLiteral("Theirs"));
+    ASSERT_TRUE(waitUntil([this] { return note(plan).content == QStringLiteral("Theirs"); }));
+    settle();
+    ASSERT_EQ(vm(plan).content(), QStringLiteral("Old and typed"));
+    manager->saveWindowState(plan);
+    EXPECT_EQ(onDisk(plan).content, QStringLiteral("Old and typed"));
+    const QStringList copies =
+        QDir(vaultPath()).entryList({QStringLiteral("Plan (conflict *).md")}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    const Note kept = onDisk(copies.first());
+    EXPECT_EQ(kept.content, QStringLiteral("Theirs"));
+    EXPECT_FALSE(kept.isOpen);
+}
+
+// Another program that changed the text and closed the note in one write: the window closes
+// and writes its state back over the new version, never the old text.
+TEST_F(ExternalEditsTest, ANoteEditedAndClosedElsewhereKeepsItsNewTextAndColour) {
+    writeNote(plan, frameLines(100, 300, 280, 200) + "open: true\n", QStringLiteral("Old"));
+    show(plan);
+    ASSERT_TRUE(store->fileWatcher());
+    replaceWhole(plan, frameLines(100, 300, 280, 200) + "open: false\ncolor: blue\n",
+                 QStringLiteral("New text"));
+    ASSERT_TRUE(waitUntil([this] { return manager->panel(plan) == nullptr; }));
+    const Note saved = onDisk(plan);
+    EXPECT_EQ(saved.content, QStringLiteral("New text"));
+    EXPECT_EQ(saved.color, NoteColor::blue);
+    EXPECT_FALSE(saved.isOpen);
+    EXPECT_TRUE(QDir(vaultPath()).entryList({QStringLiteral("*conflict*")}, QDir::Files).isEmpty());
 }
 
 } // namespace

@@ -171,6 +171,24 @@ TEST_F(NoteDeletionTest, SavesWhileTheWindowGoesWriteNothing) {
               1);
 }
 
+// The palette trashes the file at once; a layout or an undo of one that glides the hidden
+// window meanwhile must not bring the file back.
+TEST_F(NoteDeletionTest, FrameSavesWhileTheWindowGoesWriteNothing) {
+    writeNote(gone, frameLines(100, 300, 280, 200) + "open: true\n", QStringLiteral("Text"));
+    show(gone);
+    const Note note = live(gone);
+    manager->deleteNote(note);
+    store->deleteNote(note);
+    ASSERT_FALSE(QFile::exists(pathOf(gone)));
+    writes->reset();
+    manager->saveWindowState(gone);
+    advance(500ms);
+    EXPECT_EQ(writes->writesOf(gone), 0);
+    EXPECT_FALSE(QFile::exists(pathOf(gone)));
+    EXPECT_EQ(QDir(dataHome.path() + QStringLiteral("/Trash/files")).entryList(QDir::Files).size(),
+              1);
+}
+
 TEST_F(NoteDeletionTest, ARingingNoteWithAReminderIsDismissed) {
     writeNote(gone,
               frameLines(100, 300, 280, 200) + "open: true\nreminder: 2026-12-01T08:30:00Z\n");
