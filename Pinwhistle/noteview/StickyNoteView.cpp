@@ -615,7 +615,8 @@ void StickyNoteView::setTitlebarHovered(bool hovered) {
 }
 
 void StickyNoteView::setKeyWindow(bool key) {
-    if (key == m_isKeyWindow)
+    // Written a turn after the activation: a window closed meanwhile may have no model left.
+    if (key == m_isKeyWindow || !m_viewModel)
         return;
     m_isKeyWindow = key;
     animateBody(hoverDuration, hoverDuration, hoverDuration);
