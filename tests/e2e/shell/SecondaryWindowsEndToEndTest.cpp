@@ -115,9 +115,12 @@ protected:
     // Chooses the menu row that many rows up from the bottom ("Quit" is 1) from the icon.
     void chooseFromMenu(const QRect& icon, int rowsFromTheBottom) {
         std::optional<QRect> menu;
-        for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
-            xdotool({QStringLiteral("mousemove"), QString::number(icon.center().x()),
-                     QString::number(icon.center().y()), QStringLiteral("click"),
+        for (int attempt = 0; attempt < 5 && !menu; ++attempt) {
+            // The tray may still lay the icon out, and Qt docks it anew each time the tray
+            // announces itself: the click goes to where the icon is now.
+            const QRect at = embeddedIcon(*display).value_or(icon);
+            xdotool({QStringLiteral("mousemove"), QString::number(at.center().x()),
+                     QString::number(at.center().y()), QStringLiteral("click"),
                      QStringLiteral("3")});
             TestEnvironment::waitUntil([&] { return bool(menu = openMenu(*display)); }, 4s);
         }
