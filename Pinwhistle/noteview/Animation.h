@@ -12,10 +12,10 @@
 struct TimingCurve {
     double x1 = 0, y1 = 0, x2 = 1, y2 = 1;
 
-    static TimingCurve linear() { return {0, 0, 1, 1}; }
-    static TimingCurve easeIn() { return {0.42, 0, 1, 1}; }
-    static TimingCurve easeOut() { return {0, 0, 0.58, 1}; }
-    static TimingCurve easeInOut() { return {0.42, 0, 0.58, 1}; }
+    static constexpr TimingCurve linear() { return {0, 0, 1, 1}; }
+    static constexpr TimingCurve easeIn() { return {0.42, 0, 1, 1}; }
+    static constexpr TimingCurve easeOut() { return {0, 0, 0.58, 1}; }
+    static constexpr TimingCurve easeInOut() { return {0.42, 0, 0.58, 1}; }
 
     // The eased progress at linear progress `t` (clamped to 0...1).
     double value(double t) const;

@@ -261,6 +261,7 @@ private:
     // The menu about to open shows a change of the permission at once; the hotkeys follow
     // once it has closed.
     void menuNeedsAccessibilityUpdate();
+    void refreshAccessibilityWarning(bool trusted);
     void setAccessibilityWarningHidden(bool hidden);
     // The trigger's click: hide or show all notes, or say that none is on this desktop.
     void toggleFromTrigger();

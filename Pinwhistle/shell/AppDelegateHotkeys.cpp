@@ -149,14 +149,19 @@ void AppDelegate::reconcileAccessibility() {
 
 void AppDelegate::applyAccessibilityState(bool trusted) {
     m_lastKnownAXTrusted = trusted;
-    setAccessibilityWarningHidden(trusted ||
-                                  !AppSettings::boolean(SettingsKey::onboardingCompleted, false));
+    refreshAccessibilityWarning(trusted);
     m_notifications.post(NotificationName::AccessibilityPermissionChanged);
 }
 
 void AppDelegate::reapplyKeyAccessAfterOnboarding() {
     restartHotkeyMonitor();
     applyAccessibilityState(m_accessibility->isTrusted());
+}
+
+// The warning shows while the keys are not trusted, once onboarding has asked for them.
+void AppDelegate::refreshAccessibilityWarning(bool trusted) {
+    setAccessibilityWarningHidden(trusted ||
+                                  !AppSettings::boolean(SettingsKey::onboardingCompleted, false));
 }
 
 void AppDelegate::setAccessibilityWarningHidden(bool hidden) {
@@ -175,8 +180,7 @@ void AppDelegate::menuNeedsAccessibilityUpdate() {
         return;
     // The menu about to open shows it already; the hotkeys (and perhaps an alert) follow once
     // the menu has closed.
-    setAccessibilityWarningHidden(trusted ||
-                                  !AppSettings::boolean(SettingsKey::onboardingCompleted, false));
+    refreshAccessibilityWarning(trusted);
     if (!m_statusMenu)
         return;
     connect(

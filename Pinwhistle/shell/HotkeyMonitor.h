@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/KeyCodes.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -53,7 +55,9 @@ public:
     Pair pastePair() const { return {pasteHotkeyKeyCode, pasteHotkeyModifiers}; }
     Pair newNotePair() const { return {newNoteHotkeyKeyCode, newNoteHotkeyModifiers}; }
     Pair hidePair() const { return {hideHotkeyKeyCode, hideHotkeyModifiers}; }
-    static constexpr Pair previousArrangementPair() { return {6, 0x60000}; }
+    static constexpr Pair previousArrangementPair() {
+        return {KeyCodes::Key::z, KeyCodes::Mask::shift | KeyCodes::Mask::control};
+    }
 
     std::function<void()> onHotkeyPressed; // the palette
     std::function<void()> onPasteAsNote;

@@ -8,9 +8,9 @@
 
 // The named curves of the window animations, cubic Bézier curves from (0, 0) to (1, 1).
 namespace WindowCurves {
-inline constexpr TimingCurve easeIn{0.42, 0, 1, 1};
-inline constexpr TimingCurve easeOut{0, 0, 0.58, 1};
-inline constexpr TimingCurve easeInOut{0.42, 0, 0.58, 1};
+inline constexpr TimingCurve easeIn = TimingCurve::easeIn();
+inline constexpr TimingCurve easeOut = TimingCurve::easeOut();
+inline constexpr TimingCurve easeInOut = TimingCurve::easeInOut();
 // Frames that change size on a command (reset size, fit height, arrangements).
 inline constexpr TimingCurve sizeChange{0.2, 0.9, 0.3, 1};
 } // namespace WindowCurves

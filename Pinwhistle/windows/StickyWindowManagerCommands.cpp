@@ -20,7 +20,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTimer>
 
 #include <cmath>
 
