@@ -87,10 +87,19 @@ void HotkeyMonitor::stop() {
     m_paused = false;
 }
 
+std::array<std::pair<HotkeyMonitor::Pair, HotkeyMonitor::Action>, 5>
+HotkeyMonitor::bindings() const {
+    return {{
+        {palettePair(), Action::palette},
+        {pastePair(), Action::pasteAsNote},
+        {newNotePair(), Action::newNote},
+        {hidePair(), Action::toggleVisibility},
+        {previousArrangementPair(), Action::previousArrangement},
+    }};
+}
+
 void HotkeyMonitor::grabAll(bool logRefusals) {
-    const Pair pairs[] = {palettePair(), pastePair(), newNotePair(), hidePair(),
-                          previousArrangementPair()};
-    for (const Pair& pair : pairs) {
+    for (const auto& [pair, action] : bindings()) {
         // A stored mask with other bits never matches; grabbing it would only swallow keys (a
         // mask of Caps Lock alone would take the bare key from every program).
         if ((pair.modifiers & ~KeyCodes::Mask::combination) != 0 ||
@@ -106,14 +115,7 @@ void HotkeyMonitor::grabAll(bool logRefusals) {
 
 std::optional<HotkeyMonitor::Action> HotkeyMonitor::action(qint64 keyCode, quint64 flags) const {
     const quint64 kept = flags & KeyCodes::Mask::combination;
-    const std::pair<Pair, Action> rows[] = {
-        {palettePair(), Action::palette},
-        {pastePair(), Action::pasteAsNote},
-        {newNotePair(), Action::newNote},
-        {hidePair(), Action::toggleVisibility},
-        {previousArrangementPair(), Action::previousArrangement},
-    };
-    for (const auto& [pair, action] : rows) {
+    for (const auto& [pair, action] : bindings()) {
         if (keyCode == pair.keyCode && kept == pair.modifiers)
             return action;
     }

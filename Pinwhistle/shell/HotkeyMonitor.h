@@ -5,8 +5,10 @@
 #include <QObject>
 #include <QPointer>
 
+#include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class AccessibilityPermission;
 class GlobalKeyGrabs;
@@ -66,6 +68,8 @@ public:
     std::function<void()> onPreviousArrangement;
 
 private:
+    // Each pair with what it does, in the order a press is matched (the first wins).
+    std::array<std::pair<Pair, Action>, 5> bindings() const;
     void grabAll(bool logRefusals);
     void pressed(quint16 keyCode, quint64 flags);
 
