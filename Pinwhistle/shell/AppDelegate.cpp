@@ -583,15 +583,30 @@ void AppDelegate::setupStartupNotes() {
     services.screens = m_services.screens;
     services.store = [self] { return self ? self->m_vaultManager.get() : nullptr; };
     services.windows = [self] { return self ? self->m_stickyWindowManager.get() : nullptr; };
+    // The window manager and the trigger widget are rebuilt at times (a folder move, the
+    // trigger setting), so each hook finds the current one when it runs.
+    services.nudgeTutorialNotesTogether = [self] {
+        if (self && self->m_stickyWindowManager)
+            self->m_stickyWindowManager->nudgeTutorialNotesTogether();
+    };
     services.deleteTutorialNote = [self](const QString& noteId) {
-        if (!self || !self->m_vaultManager || !self->m_stickyWindowManager)
-            return;
-        for (const Note& note : self->m_vaultManager->notes()) {
-            if (note.filename == noteId) {
-                self->m_stickyWindowManager->deleteNote(note);
-                return;
-            }
-        }
+        if (self && self->m_stickyWindowManager)
+            self->m_stickyWindowManager->deleteTutorialNote(noteId);
+    };
+    services.hideAllNotesInstantly = [self] {
+        if (self && self->m_stickyWindowManager)
+            self->m_stickyWindowManager->hideAllNotesInstantly();
+    };
+    services.triggerPanelVisible = [self] {
+        return self && self->m_triggerWidget && self->m_triggerWidget->isVisible();
+    };
+    services.showTriggerFirstRunHint = [self] {
+        if (self && self->m_triggerWidget)
+            self->m_triggerWidget->showFirstRunHint();
+    };
+    services.animateTriggerDotsHiding = [self] {
+        if (self && self->m_triggerWidget)
+            self->m_triggerWidget->animateDots(true);
     };
     m_startupNotes = std::make_unique<StartupNotes>(std::move(services));
 }

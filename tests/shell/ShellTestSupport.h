@@ -68,6 +68,10 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_TRUE(QDir().mkpath(vaultPath()));
         AppSettings::setValue(SettingsKey::vaultPath, vaultPath());
+        // As in a settled installation: the trigger's one-time hint and the welcome notes are
+        // behind it; the tests of those clear the flags.
+        AppSettings::setValue(AppSettings::OtherKey::triggerHintShown, true);
+        AppSettings::setValue(AppSettings::OtherKey::welcomeNotesSeeded, true);
         m_previousDesktop = DesktopSettings::install(&desktop);
         const QStringList before = logLines();
         m_logMark = before.isEmpty() ? QString() : before.last();

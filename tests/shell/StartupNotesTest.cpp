@@ -3,6 +3,7 @@
 #include "settings/OnboardingWindow.h"
 #include "shell/SecondaryWindows.h"
 #include "shell/ShellTestSupport.h"
+#include "shell/TriggerWidget.h"
 #include "windows/StickyWindowManager.h"
 
 #include <QCloseEvent>
@@ -31,9 +32,13 @@ protected:
         AppDelegateFixture::TearDown();
     }
 
+    // A first start of these notes of the test's own, after the delegate's (whose one-time
+    // steps the fixture's settled flags keep still).
     StartupNotes& make() {
         if (!app)
             start();
+        AppSettings::remove(AppSettings::OtherKey::triggerHintShown);
+        AppSettings::remove(AppSettings::OtherKey::welcomeNotesSeeded);
         StartupNotes::Services s;
         s.clock = &clock;
         s.notifications = &tutorialCenter;
@@ -205,9 +210,8 @@ class FirstRunHintTest : public StartupNotesTest, public ::testing::WithParamInt
 
 TEST_P(FirstRunHintTest, ShowsSixSecondsAfterStartUpOnlyWhenNothingStandsInTheWay) {
     const HintCase& c = GetParam();
-    start();
-    c.arrange(triggerVisible);
     StartupNotes& startup = make();
+    c.arrange(triggerVisible);
     startup.scheduleTriggerFirstRunHint();
     clock.advance(5999ms);
     EXPECT_EQ(hints, 0);
@@ -305,7 +309,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-using OnboardingCompletionTest = AppDelegateFixture;
+class OnboardingCompletionTest : public AppDelegateFixture {
+protected:
+    // The retired notes fade out, which offscreen cannot show.
+    TestEnvironment::ExpectedWarning noOpacityHere{
+        QStringLiteral("This plugin does not support setting window opacity")};
+};
 
 TEST_F(OnboardingCompletionTest,
        FinishingOnboardingMakesTheTutorialNotesAndTheNextStartRetiresThem) {
@@ -332,6 +341,72 @@ TEST_F(OnboardingCompletionTest,
     EXPECT_FALSE(AppSettings::contains(SettingsKey::tutorialNote1));
     // The deleted notes' windows go before the services they use.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The delegate's own start-up notes, through the real window layer and trigger widget.
+class FirstStartTest : public AppDelegateFixture {
+protected:
+    void SetUp() override {
+        AppDelegateFixture::SetUp();
+        screens.setScreens({{QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 900)}});
+        AppSettings::remove(AppSettings::OtherKey::triggerHintShown);
+        AppSettings::remove(AppSettings::OtherKey::welcomeNotesSeeded);
+    }
+    void TearDown() override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AppDelegateFixture::TearDown();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    qsizetype nudgesLogged() const {
+        return logged().count(QStringLiteral("[tutorial] tutorial nudge firing"));
+    }
+    // The fades of the tutorial's end and of the hidden notes, which offscreen cannot show.
+    TestEnvironment::ExpectedWarning noOpacityHere{
+        QStringLiteral("This plugin does not support setting window opacity")};
+    void expectWelcomeNotesHiddenAndTheHint() {
+        EXPECT_EQ(noteFiles(), (QStringList{"Notes are files.md", "Welcome.md"}));
+        EXPECT_EQ(app->stickyWindowManager()->noteIds().size(), 2);
+        EXPECT_TRUE(app->stickyWindowManager()->notesHidden()) << "hidden at once";
+        ASSERT_NE(app->triggerWidget()->infoPopover(), nullptr);
+        EXPECT_TRUE(app->triggerWidget()->infoPopover()->isVisible());
+        EXPECT_TRUE(AppSettings::boolean(AppSettings::OtherKey::triggerHintShown, false));
+    }
+};
+
+TEST_F(FirstStartTest, TheTutorialIsNudgedItsEndFadesItsNotesOutAndTheHintFollows) {
+    AppDelegate& delegate = start();
+    QWidget* window = delegate.secondaryWindows()->onboardingWindow()->window();
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    QCoreApplication::sendEvent(window->windowHandle(), &close);
+    ASSERT_EQ(noteFiles(), (QStringList{"Hey!.md", "Snap!.md"}));
+
+    clock.advance(14999ms);
+    EXPECT_EQ(nudgesLogged(), 0);
+    clock.advance(1ms);
+    EXPECT_EQ(nudgesLogged(), 1);
+    clock.advance(20s);
+    EXPECT_EQ(nudgesLogged(), 2);
+    EXPECT_EQ(app->triggerWidget()->infoPopover(), nullptr) << "not while the tutorial runs";
+
+    notifications.post(NotificationName::TutorialFinished);
+    EXPECT_EQ(noteFiles(), (QStringList{"Hey!.md", "Snap!.md"})) << "fading out first";
+    clock.advance(500ms);
+    EXPECT_TRUE(noteFiles().isEmpty());
+    EXPECT_TRUE(delegate.stickyWindowManager()->noteIds().isEmpty());
+    clock.advance(799ms);
+    EXPECT_TRUE(noteFiles().isEmpty()) << "the hint comes 1.3 s after the clean-up";
+    clock.advance(1ms);
+    expectWelcomeNotesHiddenAndTheHint();
+}
+
+TEST_F(FirstStartTest, AfterOnboardingAnEmptyDeskGetsTheWelcomeNotesAndTheHintSixSecondsIn) {
+    AppSettings::setValue(SettingsKey::onboardingCompleted, true);
+    start();
+    clock.advance(5999ms);
+    EXPECT_TRUE(noteFiles().isEmpty());
+    clock.advance(1ms);
+    expectWelcomeNotesHiddenAndTheHint();
 }
 
 } // namespace
