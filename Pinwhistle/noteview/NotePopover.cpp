@@ -67,7 +67,9 @@ void NotePopover::present(QWidget* anchor) {
     if (!VisualEffectBlur::compositorRunning())
         setMask(QRegion(outline().toFillPolygon().toPolygon()));
     m_open = true;
-    if (!m_focusWatch) {
+    // A passive one takes no focus, so the focus moving among the app's windows (a note made
+    // or hidden under it) says nothing about it.
+    if (!m_focusWatch && windowType() == Qt::Popup) {
         m_focusWatch = connect(qApp, &QGuiApplication::focusWindowChanged, this,
                                [this](QWindow* focus) { focusMoved(focus); });
     }

@@ -15,8 +15,8 @@
 // another window of the app becoming the focus window; however it closes, onClosed runs once. A
 // press on the anchor only closes it (it does not reach the anchor, which would open it again).
 // Used by the note view's title bar (and the palette). A passive popover takes neither the
-// pointer nor the keyboard (a tool tip's window): it closes only when told to or when another
-// window of the app comes to the front, and clicks elsewhere go where they are aimed.
+// pointer nor the keyboard (a tool tip's window): it closes only when told to, and clicks
+// elsewhere go where they are aimed.
 class NotePopover : public QWidget {
 public:
     enum class Edge { below, above };

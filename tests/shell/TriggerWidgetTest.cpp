@@ -541,6 +541,14 @@ TEST_F(TriggerWidgetTest, TheFirstRunHintStaysUntilClosedAndANewBubbleReplacesIt
     EXPECT_EQ(popoverText(hint), QStringLiteral("Click to hide or show all notes"));
     clock.advance(60s);
     EXPECT_TRUE(hint && hint->isVisible());
+    // Another window of the app taking the focus (the welcome notes appear with the hint).
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(TestEnvironment::waitUntil(
+        [&] { return QGuiApplication::focusWindow() == other.windowHandle(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(hint && hint->isVisible());
     widget->showNoNotesPopover();
     TestEnvironment::waitUntil([&] { return !hint; });
     EXPECT_FALSE(hint);

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,42 @@ TEST_F(TriggerEndToEndTest, AClickKeepsTheFocusWhereItWasAndHidesThenShowsAllNot
     EXPECT_TRUE(waitFor([&] { return probe->isViewable(groceries) && probe->isViewable(ideas); }))
         << "every note back";
     EXPECT_EQ(probe->activeWindow(), elsewhere);
+}
+
+TEST_F(TriggerEndToEndTest, AFirstStartOnAnEmptyDeskHintsAtTheDotsWithTheWelcomeNotesBehindThem) {
+    app->removeSetting(QStringLiteral("triggerHintShown"));
+    app->removeSetting(QStringLiteral("welcomeNotesSeeded"));
+    startApp();
+    // Six seconds in: the welcome notes are made hidden, and the bubble points at the dots.
+    ASSERT_TRUE(waitFor([&] { return bubble().has_value(); }, 20s)) << app->log().toStdString();
+    EXPECT_EQ(noteFiles(), (QStringList{"Notes are files.md", "Welcome.md"}));
+    EXPECT_TRUE(fileOf(QStringLiteral("Notes are files.md"))
+                    .contains("[vault](" + QUrl::fromLocalFile(app->vaultPath())
+                                               .toString(QUrl::FullyEncoded)
+                                               .toUtf8() +
+                              "/)"));
+    const PrivateDisplay::Result shown = display->run(
+        QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                    QStringLiteral("--name"), QStringLiteral("^(Welcome|Notes)")});
+    EXPECT_TRUE(shown.out.trimmed().isEmpty()) << "hidden at once";
+    EXPECT_EQ(setting(QStringLiteral("triggerHintShown")).toBool(), true);
+    // It stays until a click: the welcome notes' windows settling take nothing from it.
+    EXPECT_FALSE(waitFor([&] { return !bubble(); }, 1500ms));
+    screenshot(QStringLiteral("first-run-hint"));
+
+    // As the hint says, a click on the dots brings the notes, side by side at the middle.
+    clickTrigger();
+    const quint32 welcome = noteWindow(QStringLiteral("Welcome"));
+    const quint32 files = noteWindow(QStringLiteral("Notes are files"));
+    ASSERT_TRUE(welcome && files);
+    EXPECT_TRUE(waitFor([&] { return !bubble(); })) << "the click closed the hint";
+    EXPECT_EQ(probe->geometry(welcome), QRect(430, 335, 270, 230));
+    EXPECT_EQ(probe->geometry(files), QRect(740, 335, 270, 230));
+    screenshot(QStringLiteral("welcome-notes"));
+
+    // Once: the next start brings neither again.
+    restartApp();
+    EXPECT_EQ(noteFiles(), (QStringList{"Notes are files.md", "Welcome.md"}));
 }
 
 TEST_F(TriggerEndToEndTest, ADragStoresTheOriginAndTheNextStartPutsItThere) {
