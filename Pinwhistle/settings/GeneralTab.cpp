@@ -58,8 +58,10 @@ double paletteScale() {
     return PaletteScale::current();
 }
 
+// The folder flow's panel and alerts come above the notes, which float over normal windows.
 int alertWithMessageBox(QWidget* parent, const VaultAlert& alert) {
     QMessageBox box(parent);
+    RaisedWindows::setLevel(&box, RaisedWindows::raisedLevel);
     box.setWindowTitle(alert.title);
     box.setTextFormat(Qt::RichText);
     box.setText(QStringLiteral("<b>") + alert.title.toHtmlEscaped() + QStringLiteral("</b>"));
@@ -86,11 +88,13 @@ int alertWithMessageBox(QWidget* parent, const VaultAlert& alert) {
 }
 
 std::optional<QString> chooseFolderWithDialog(QWidget* parent, const QString& message) {
-    const QString folder = QFileDialog::getExistingDirectory(
-        parent, message, GeneralTab::currentVaultPath(), QFileDialog::ShowDirsOnly);
-    if (folder.isEmpty())
+    QFileDialog dialog(parent, message, GeneralTab::currentVaultPath());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    RaisedWindows::setLevel(&dialog, RaisedWindows::raisedLevel);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return folder;
+    return dialog.selectedFiles().first();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/gui/AccessibilityPermission.h"
 #include "platform/gui/GlobalKeyGrabs.h"
+#include "platform/gui/RaisedWindows.h"
 #include "shell/HotkeyMonitor.h"
 #include "shell/NoteShortcutMonitor.h"
 #include "store/AppSettings.h"
@@ -213,7 +214,8 @@ void AppDelegate::showAccessibilityRevokedAlert() {
 QAbstractButton* AppDelegate::runAlert(QMessageBox& box) {
     if (m_services.runAlert)
         return m_services.runAlert(box);
-    // The app comes forward with its alert.
+    // The app comes forward with its alert, above the notes that float over normal windows.
+    RaisedWindows::setLevel(&box, RaisedWindows::raisedLevel);
     box.show();
     box.raise();
     box.activateWindow();
