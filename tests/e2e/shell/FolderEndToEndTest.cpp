@@ -19,60 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QString shotPath(const char* name) {
-    return QDir(QStringLiteral(PW_BUILD_DIR)).filePath(QString::fromUtf8(name));
-}
-
 class FolderEndToEndTest : public ShellAppTest {
 protected:
-    void startApp() {
-        ASSERT_TRUE(app.start());
-        ASSERT_TRUE(app.waitForLogLine(
-            QRegularExpression(QStringLiteral("\\[app\\] Pinwhistle starting up"))));
-    }
-    void send(const QString& url) {
-        const AppProcess::Result second = app.runApp({url});
-        ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
-    }
-    void xdotool(const QStringList& arguments) {
-        ASSERT_EQ(display->run(QStringLiteral("xdotool"), arguments).exitCode, 0)
-            << arguments.join(u' ').toStdString();
-    }
-    // The visible windows of that exact name.
-    QList<quint32> windowsNamed(const QString& name) const {
-        const PrivateDisplay::Result found = display->run(
-            QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-             u'^' + QRegularExpression::escape(name) + u'$'});
-        QList<quint32> ids;
-        for (const QByteArray& line : found.out.split('\n')) {
-            if (!line.trimmed().isEmpty())
-                ids << line.trimmed().toUInt();
-        }
-        return ids;
-    }
-    // Waits until exactly one visible window has the name, and gives it.
-    quint32 theOneWindow(const QString& name, std::chrono::milliseconds timeout = 10s) {
-        quint32 id = 0;
-        TestEnvironment::waitUntil(
-            [&] {
-                const QList<quint32> ids = windowsNamed(name);
-                id = ids.size() == 1 ? ids.first() : 0;
-                return id != 0 && probe.isViewable(id);
-            },
-            timeout);
-        return id;
-    }
-    // Gives the window the keyboard and waits until it has it.
-    bool activate(quint32 id) {
-        return TestEnvironment::waitUntil(
-            [&] {
-                display->run(QStringLiteral("xdotool"),
-                             {QStringLiteral("windowactivate"), QString::number(id)});
-                return TestEnvironment::waitUntil([&] { return probe.activeWindow() == id; }, 2s);
-            },
-            10s);
-    }
     // Both windows are stacked, `upper` higher than `lower`.
     bool stackedAbove(quint32 upper, quint32 lower) const {
         const QList<quint32> order = probe.clientStacking();
@@ -83,7 +31,6 @@ protected:
         return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                                       QDir::Name);
     }
-    X11Probe probe{PrivateDisplay::current() ? PrivateDisplay::current()->name() : QString()};
 };
 
 TEST_F(FolderEndToEndTest, MovingTheFolderFromPreferencesTakesTheNotesAndReopensTheOpenOne) {

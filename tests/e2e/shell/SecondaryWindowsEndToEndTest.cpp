@@ -23,40 +23,8 @@ namespace {
 using namespace std::chrono_literals;
 using namespace TrayDriving;
 
-QString shotPath(const char* name) {
-    return QDir(QStringLiteral(PW_BUILD_DIR)).filePath(QString::fromUtf8(name));
-}
-
 class SecondaryWindowsEndToEndTest : public ShellAppTest {
 protected:
-    void startApp() {
-        ASSERT_TRUE(app.start());
-        ASSERT_TRUE(app.waitForLogLine(
-            QRegularExpression(QStringLiteral("\\[app\\] Pinwhistle starting up"))));
-    }
-    void send(const QString& url) {
-        const AppProcess::Result second = app.runApp({url});
-        ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
-        ASSERT_TRUE(app.waitForLogLine(QRegularExpression(
-            QStringLiteral("\\[app\\] URL received: ") + QRegularExpression::escape(url) + u'$')));
-    }
-    void xdotool(const QStringList& arguments) {
-        ASSERT_EQ(display->run(QStringLiteral("xdotool"), arguments).exitCode, 0)
-            << arguments.join(u' ').toStdString();
-    }
-    // The visible windows of that exact name.
-    QList<quint32> windowsNamed(const QString& name) const {
-        const PrivateDisplay::Result found = display->run(
-            QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-             u'^' + QRegularExpression::escape(name) + u'$'});
-        QList<quint32> ids;
-        for (const QByteArray& line : found.out.split('\n')) {
-            if (!line.trimmed().isEmpty())
-                ids << line.trimmed().toUInt();
-        }
-        return ids;
-    }
     // The window's _NET_WM_STATE as xprop prints it.
     QString xpropState(quint32 id) const {
         return QString::fromUtf8(
@@ -79,33 +47,11 @@ protected:
         return {round(int(area[0]) + (int(area[2]) - size.width()) / 2.0),
                 std::max(int(area[1]), round(int(area[1]) + (int(area[3]) - size.height()) / 2.0))};
     }
-    // Waits until exactly one visible window has the name, and gives it.
-    quint32 theOneWindow(const QString& name) {
-        quint32 id = 0;
-        TestEnvironment::waitUntil(
-            [&] {
-                const QList<quint32> ids = windowsNamed(name);
-                id = ids.size() == 1 ? ids.first() : 0;
-                return id != 0 && probe.isViewable(id);
-            },
-            10s);
-        return id;
-    }
     void expectRaisedAndCentred(quint32 id) {
         EXPECT_TRUE(TestEnvironment::waitUntil([&] { return isAbove(id); }, 5s))
             << xpropState(id).toStdString();
         const QRect client = probe.geometry(id);
         EXPECT_EQ(client.topLeft(), centredClientOrigin(client.size()));
-    }
-    // Gives the keyboard to another client's window and waits until it has it.
-    bool activate(quint32 id) {
-        return TestEnvironment::waitUntil(
-            [&] {
-                display->run(QStringLiteral("xdotool"),
-                             {QStringLiteral("windowactivate"), QString::number(id)});
-                return TestEnvironment::waitUntil([&] { return probe.activeWindow() == id; }, 2s);
-            },
-            10s);
     }
     void closeByWindowManager(quint32 id) {
         display->run(QStringLiteral("wmctrl"),
@@ -130,8 +76,6 @@ protected:
         xdotool({QStringLiteral("key"), QStringLiteral("Return")});
         ASSERT_TRUE(TestEnvironment::waitUntil([&] { return !openMenu(*display); }, 5s));
     }
-
-    X11Probe probe{PrivateDisplay::current() ? PrivateDisplay::current()->name() : QString()};
 };
 
 TEST_F(SecondaryWindowsEndToEndTest, PreferencesIsOneRaisedWindowThatKeepsOrTakesTheKeyboard) {

@@ -25,16 +25,8 @@ namespace {
 using namespace std::chrono_literals;
 using namespace TrayDriving;
 
-QString shotPath(const char* name) {
-    return QDir(QStringLiteral(PW_BUILD_DIR)).filePath(QString::fromUtf8(name));
-}
-
 class TrayTest : public ShellAppTest {
 protected:
-    void xdotool(const QStringList& arguments) {
-        ASSERT_EQ(display->run(QStringLiteral("xdotool"), arguments).exitCode, 0)
-            << arguments.join(u' ').toStdString();
-    }
     // Right clicks the icon until its menu is open. The tray may still move the icon or dock
     // it anew meanwhile: each click goes to where the icon is at that moment.
     std::optional<QRect> openMenuByRightClick() {
@@ -150,7 +142,6 @@ TEST_F(TrayTest, RingingNotesComeForwardOneAfterTheOtherFromTheIcon) {
     const quint32 one = display->waitForWindow(QStringLiteral("^Alarm one$")).toUInt();
     const quint32 two = display->waitForWindow(QStringLiteral("^Alarm two$")).toUInt();
     ASSERT_TRUE(one && two);
-    const X11Probe probe(display->name());
     constexpr quint32 urgency = 1u << 8;
     ASSERT_TRUE(TestEnvironment::waitUntil(
         [&] { return (probe.wmHintsFlags(one) & urgency) && (probe.wmHintsFlags(two) & urgency); },

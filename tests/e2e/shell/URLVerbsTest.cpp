@@ -16,22 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class URLVerbsTest : public ShellAppTest {
-protected:
-    void startApp(const QStringList& arguments = {}) {
-        ASSERT_TRUE(app.start(arguments));
-        ASSERT_TRUE(app.waitForLogLine(
-            QRegularExpression(QStringLiteral("\\[app\\] Pinwhistle starting up"))));
-    }
-    // Sends the URL from a second start and waits until the running app has received it.
-    void send(const QString& url) {
-        const AppProcess::Result second = app.runApp({url});
-        ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
-        ASSERT_TRUE(app.waitForLogLine(QRegularExpression(
-            QStringLiteral("\\[app\\] URL received: ") + QRegularExpression::escape(url) + u'$')))
-            << app.log().toStdString();
-    }
-};
+class URLVerbsTest : public ShellAppTest {};
 
 TEST_F(URLVerbsTest, NewMakesANoteInTheColourNamedInLowerCase) {
     startApp();
