@@ -17,6 +17,8 @@ void showUpToDateBox(std::function<void()> done) {
                                 PackageManagedUpdater::upToDateTitle, QMessageBox::Ok);
     box->setInformativeText(PackageManagedUpdater::upToDateText());
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // Above the floating notes; the session has lowered the app's other raised windows.
+    RaisedWindows::setLevel(box, RaisedWindows::raisedLevel);
     QObject::connect(box, &QMessageBox::finished, box, [done = std::move(done)] { done(); });
     box->open();
 }

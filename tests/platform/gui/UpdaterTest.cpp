@@ -46,6 +46,7 @@ TEST(UpdaterTest, ACheckShowsTheUpToDateBoxThenEndsItsSession) {
     EXPECT_EQ(box->text(), "You're up to date");
     EXPECT_EQ(box->informativeText(), "Pinwhistle " PINWHISTLE_VERSION
                                       " gets its updates from your system's package manager.");
+    EXPECT_EQ(RaisedWindows::level(box), RaisedWindows::raisedLevel) << "above the notes";
     EXPECT_EQ(finished.count(), 0);
     box->button(QMessageBox::Ok)->click();
     ASSERT_TRUE(TestEnvironment::waitUntil([&] { return finished.count() == 1; }));
