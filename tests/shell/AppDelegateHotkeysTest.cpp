@@ -3,8 +3,11 @@
 #include "shell/ShellTestSupport.h"
 
 #include "platform/KeyCodes.h"
+#include "settings/HotkeysTab.h"
+#include "settings/PreferencesWindowController.h"
 #include "shell/HotkeyMonitor.h"
 #include "shell/NoteShortcutMonitor.h"
+#include "shell/SecondaryWindows.h"
 #include "shell/StatusMenu.h"
 #include "windows/StickyPanel.h"
 #include "windows/StickyWindowManager.h"
@@ -322,6 +325,27 @@ TEST_F(AppDelegateHotkeysTest, CtrlWClosesATitledWindowOfTheAppAndCtrl1Recolours
     QTest::keyClick(&preferences, Qt::Key_W, Qt::ControlModifier);
     EXPECT_FALSE(preferences.isVisible());
     EXPECT_TRUE(app->stickyWindowManager()->noteIds().contains("Open.md")) << "no note closed";
+}
+
+// Offscreen the platform's own answer is "not trusted": a tab asking it would warn.
+TEST_F(AppDelegateHotkeysTest, PreferencesHotkeysTabReadsTheAppsPermission) {
+    accessibility.setTrustedOverride(true);
+    start();
+    app->openPreferences();
+    const PreferencesWindowController* preferences =
+        app->secondaryWindows()->preferencesController();
+    ASSERT_NE(preferences, nullptr);
+    HotkeysTab* tab = nullptr;
+    for (const PreferencesWindowController::Tab& t : preferences->tabs()) {
+        if (auto* hotkeys = qobject_cast<HotkeysTab*>(t.controller))
+            tab = hotkeys;
+    }
+    ASSERT_NE(tab, nullptr);
+    tab->refresh();
+    EXPECT_TRUE(tab->accessibilityTrusted());
+    accessibility.setTrustedOverride(false);
+    tab->refresh();
+    EXPECT_FALSE(tab->accessibilityTrusted());
 }
 
 } // namespace
