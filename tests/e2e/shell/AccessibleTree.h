@@ -13,6 +13,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QFile>
 #include <QMap>
 #include <QRect>
 #include <QString>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <optional>
 #include <vector>
 
@@ -55,7 +57,21 @@ public:
 
     explicit AccessibleTree(const AppProcess& app)
         : m_appBus(app.busAddress()) {}
+    // Ends the bus launcher before the app's folders go: it removes its socket from the
+    // runtime folder as it exits, which must not race the folder's removal.
     ~AccessibleTree() {
+        QDBusConnection bus = QDBusConnection::connectToBus(m_appBus, busName("app"));
+        QDBusMessage owner = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+        owner << QStringLiteral("org.a11y.Bus");
+        const QDBusMessage reply = bus.call(owner, QDBus::Block, 2000);
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+            const pid_t launcher = pid_t(reply.arguments().first().toUInt());
+            if (launcher > 0 && ::kill(launcher, SIGTERM) == 0)
+                TestEnvironment::waitUntil([&] { return hasEnded(launcher); },
+                                           std::chrono::seconds(5));
+        }
         QDBusConnection::disconnectFromBus(busName("app"));
         QDBusConnection::disconnectFromBus(busName("a11y"));
     }
@@ -105,6 +121,16 @@ public:
     }
 
 private:
+    // Gone, or a zombie that is no one's to reap here.
+    static bool hasEnded(pid_t pid) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray line = stat.readAll();
+        const qsizetype end = line.lastIndexOf(')');
+        return end < 0 || line.mid(end + 2, 1) == "Z";
+    }
+
     static QString busName(const char* which) {
         return QStringLiteral("accessible-tree-") + QString::fromLatin1(which);
     }
