@@ -129,14 +129,12 @@ void AppDelegate::applicationWillTerminate() {
     log(QStringLiteral("applicationWillTerminate"), QStringLiteral("save"));
     // Every open note saved with its frame, still open (and collapsed as it is), so that the
     // next start shows the same notes.
-    if (m_stickyWindowManager)
-        m_stickyWindowManager->closeAllWindows(true);
+    closeAllWindowsForQuit();
     log(QStringLiteral("Pinwhistle shutting down"));
 }
 
 void AppDelegate::quitApp() {
-    if (m_stickyWindowManager)
-        m_stickyWindowManager->closeAllWindows(true);
+    closeAllWindowsForQuit();
     QCoreApplication::quit();
 }
 
@@ -539,7 +537,6 @@ void AppDelegate::setupReminderObservers() {
 }
 
 // ---- Steps other parts of the shell fill ----
-
 
 // ---- The secondary windows ----
 

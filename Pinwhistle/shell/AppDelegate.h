@@ -274,6 +274,13 @@ private:
     void runHarness(DeveloperHarness::Kind harness);
     // Hides the palette without giving the focus back to the window it came from.
     void hidePaletteForNewNote();
+    // Closes every note window at Quit. The notes that could not be saved because the notes
+    // folder was removed are written into the folder made again.
+    void closeAllWindowsForQuit();
+    // Writes into the current store's folder the notes a close could not save, over their
+    // older versions where `olderVersions` (old file name → name here) knows one.
+    void rescueUnsavedNotes(const QList<Note>& unsaved,
+                            const QHash<QString, QString>& olderVersions = {});
     // A new note's window, with the caret at the end of its text.
     void showAndFocus(const Note& note);
 

@@ -68,8 +68,10 @@ Outcome moveNotes(const QString& oldPath, const QString& newPath) {
             continue;
         QString destination = target.filePath(name);
         if (FileSystem::itemExists(destination)) {
-            if (isSameFile(source, destination))
-                continue; // already there under another path
+            if (isSameFile(source, destination)) {
+                outcome.movedAs.insert(name, name); // already there under another path
+                continue;
+            }
             const QString stem = QFileInfo(name).completeBaseName();
             for (int n = 1; FileSystem::itemExists(destination); ++n)
                 destination = target.filePath(stem + u'-' + QString::number(n) + ".md");
@@ -82,6 +84,8 @@ Outcome moveNotes(const QString& oldPath, const QString& newPath) {
                     .arg(name, FileSystem::errorText(moved.errorCode)));
             outcome.failures << name;
             ++outcome.filesStayed;
+        } else {
+            outcome.movedAs.insert(name, QFileInfo(destination).fileName());
         }
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,9 @@ struct Outcome {
     // Old and new name the same folder: nothing was moved or removed.
     bool sameFolder = false;
     bool oldFolderRemoved = false;
+    // The name each moved file has in the new folder, by its name in the old one (the same
+    // name for a file that already was its destination).
+    QHash<QString, QString> movedAs;
 };
 
 // Creates the new folder (with its parents), moves the files, and removes the old folder when

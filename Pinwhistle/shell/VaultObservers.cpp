@@ -3,11 +3,15 @@
 #include "shell/AppDelegate.h"
 
 #include "palette/SearchWindowController.h"
+#include "platform/FileSystem.h"
 #include "settings/Diagnostics.h"
+#include "settings/VaultFolder.h"
 #include "shell/VaultMove.h"
+#include "store/DiagnosticLog.h"
 #include "store/VaultManager.h"
 #include "windows/StickyWindowManager.h"
 
+#include <QDir>
 #include <QMessageBox>
 #include <QMetaType>
 #include <QPushButton>
@@ -19,6 +23,10 @@ std::optional<QString> text(const QVariantMap& userInfo, const QString& key) {
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
     return value.toString();
+}
+
+void logSave(const QString& message) {
+    DiagnosticLog::shared().append(message, QStringLiteral("save"));
 }
 
 } // namespace
@@ -44,8 +52,10 @@ void AppDelegate::setupSaveFailureObserver() {
 void AppDelegate::vaultPathChanged(const QVariantMap& userInfo) {
     QPointer<AppDelegate> self(this);
     // Saved with their frames and still marked open: they come back from the new folder.
+    // Those the old folder could not take (it may be gone) are written into the new one.
+    QList<Note> unsaved;
     if (m_stickyWindowManager)
-        m_stickyWindowManager->closeAllWindows(true);
+        unsaved = m_stickyWindowManager->closeAllWindows(true);
     // The old components go before any file moves: nothing reaches the old folder through
     // them meanwhile, and its watcher does not report the files leaving. The ringing notes
     // closed with their windows.
@@ -58,8 +68,9 @@ void AppDelegate::vaultPathChanged(const QVariantMap& userInfo) {
 
     const std::optional<QString> oldPath = text(userInfo, QStringLiteral("oldPath"));
     const std::optional<QString> newPath = text(userInfo, QStringLiteral("newPath"));
+    VaultMove::Outcome moved;
     if (oldPath && newPath) {
-        const VaultMove::Outcome moved = VaultMove::moveNotes(*oldPath, *newPath);
+        moved = VaultMove::moveNotes(*oldPath, *newPath);
         if (!moved.failures.isEmpty()) {
             QMessageBox box;
             box.setIcon(QMessageBox::Warning);
@@ -75,9 +86,52 @@ void AppDelegate::vaultPathChanged(const QVariantMap& userInfo) {
 
     m_vaultManager = m_services.makeVaultManager ? m_services.makeVaultManager()
                                                  : std::make_unique<VaultManager>(true);
+    // The moved files are older versions of those notes, unless the store took another folder.
+    const bool movedHere =
+        newPath && m_vaultManager && m_vaultManager->currentVault() &&
+        VaultFolder::isSameFolder(*newPath, m_vaultManager->currentVault()->path);
+    rescueUnsavedNotes(unsaved, movedHere ? moved.movedAs : QHash<QString, QString>{});
     setupWindowManagers();
     if (m_vaultManager && m_stickyWindowManager)
         m_reminderManager = makeReminderManager();
+}
+
+void AppDelegate::closeAllWindowsForQuit() {
+    if (!m_stickyWindowManager)
+        return;
+    const QList<Note> unsaved = m_stickyWindowManager->closeAllWindows(true);
+    if (unsaved.isEmpty() || !m_vaultManager || !m_vaultManager->currentVault())
+        return;
+    // Only a folder that is gone is made again; a save that failed in a folder that is there
+    // would fail again.
+    const QString folder = m_vaultManager->currentVault()->path;
+    if (FileSystem::itemExists(folder))
+        return;
+    if (!QDir().mkpath(folder)) {
+        logSave(QStringLiteral("Could not make the notes folder %1 again; %2 unsaved note(s) lost")
+                    .arg(folder)
+                    .arg(unsaved.size()));
+        return;
+    }
+    logSave(QStringLiteral("Made the removed notes folder %1 again for %2 unsaved note(s)")
+                .arg(folder)
+                .arg(unsaved.size()));
+    rescueUnsavedNotes(unsaved);
+}
+
+void AppDelegate::rescueUnsavedNotes(const QList<Note>& unsaved,
+                                     const QHash<QString, QString>& olderVersions) {
+    for (const Note& note : unsaved) {
+        std::optional<QString> older;
+        if (const auto found = olderVersions.constFind(note.filename);
+            found != olderVersions.cend())
+            older = *found;
+        if (m_vaultManager && m_vaultManager->rescueNote(note, older))
+            continue;
+        logSave(QStringLiteral("Unsaved %1 (%2 chars) could not be written anywhere")
+                    .arg(note.filename)
+                    .arg(note.content.size()));
+    }
 }
 
 void AppDelegate::saveFailed(const QVariantMap& userInfo) {

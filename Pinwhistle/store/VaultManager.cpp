@@ -317,8 +317,39 @@ void VaultManager::saveFailed(const QString& filename, const QString& message) {
                                              {{QStringLiteral("message"), message}});
 }
 
-void VaultManager::saveNote(const Note& note) {
-    save(note, SaveOptions{});
+bool VaultManager::saveNote(const Note& note) {
+    return save(note, SaveOptions{}) == SaveOutcome::saved;
+}
+
+std::optional<Note> VaultManager::rescueNote(const Note& note,
+                                             const std::optional<QString>& olderVersion) {
+    if (!m_currentVault)
+        return std::nullopt;
+    if (olderVersion) {
+        const Note over = note.with(*olderVersion);
+        if (save(over, SaveOptions{}) == SaveOutcome::saved) {
+            log(QStringLiteral("Unsaved %1 written over its older version %2")
+                    .arg(note.filename, *olderVersion));
+            return over;
+        }
+    }
+    const QString stem = QFileInfo(note.filename).completeBaseName();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const IsTaken taken = isTaken();
+        const Note toWrite =
+            note.with(taken(note.filename) ? newNoteFilename(stem, taken).filename : note.filename);
+        switch (save(toWrite, {.placement = Placement::createNew})) {
+        case SaveOutcome::saved:
+            log(QStringLiteral("Unsaved %1 written as %2").arg(note.filename, toWrite.filename));
+            return toWrite;
+        case SaveOutcome::nameTaken:
+            continue; // a file took the name after it was chosen
+        case SaveOutcome::refused:
+        case SaveOutcome::failed:
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
 }
 
 VaultManager::SaveOutcome VaultManager::save(const Note& note, const SaveOptions& options) {

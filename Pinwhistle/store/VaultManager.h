@@ -64,8 +64,16 @@ public:
     // file; none when there is no vault or the file could not be written.
     std::optional<Note> createNote(const QString& title, const QString& content,
                                    std::optional<NoteColor> color = std::nullopt);
-    // Writes the note's file at once. A failure is logged and broadcast ("VaultSaveFailed").
-    void saveNote(const Note& note);
+    // Writes the note's file at once; false when it was not written. A failure is logged and
+    // broadcast ("VaultSaveFailed").
+    bool saveNote(const Note& note);
+    // Writes into this folder a note whose save failed elsewhere (or here, before the folder
+    // was made again), so that the text only its window held is not lost. `olderVersion` names
+    // a file here that holds an earlier version of the same note, which the note replaces;
+    // otherwise, or when that file cannot be written, the note keeps its file name while that
+    // is free and takes the first free one after it ("Plan-1.md") when not: another note's
+    // file is never replaced. The note as written; none when no file could be written.
+    std::optional<Note> rescueNote(const Note& note, const std::optional<QString>& olderVersion);
     // Keeps the version of the file the store last read in a conflict copy beside it, as a
     // save does when both sides changed the body: for a window that keeps its own unsaved text
     // over what another program wrote. False when there is no such note or no copy was written.

@@ -658,12 +658,13 @@ void StickyWindowManager::releaseNoteState(const QString& noteId) {
     StickyPanelDots::dotsRectByNoteId.remove(noteId);
 }
 
-void StickyWindowManager::closeAllWindows(bool forTermination) {
+QList<Note> StickyWindowManager::closeAllWindows(bool forTermination) {
     DiagnosticLog::shared().append(
         QStringLiteral("closeAllWindows(forTermination: %1) — %2 window(s)")
             .arg(forTermination ? QStringLiteral("true") : QStringLiteral("false"))
             .arg(m_windows.size()),
         QStringLiteral("save"));
+    QList<Note> unsaved;
     for (const auto& [id, window] : m_windows) {
         if (!window.panel || !window.viewModel)
             continue;
@@ -673,15 +674,20 @@ void StickyWindowManager::closeAllWindows(bool forTermination) {
         note.size = NoteSize{frame.width(), frame.height()};
         note.isOpen = forTermination;
         note.isCollapsed = forTermination && isCollapsed(id);
-        m_vaultManager.saveNote(note);
+        const bool saved = m_vaultManager.saveNote(note);
         DiagnosticLog::shared().append(
-            QStringLiteral("saved %1 (%2 chars)").arg(id).arg(characterCount(note.content)),
+            QStringLiteral("%1 %2 (%3 chars)")
+                .arg(saved ? QStringLiteral("saved") : QStringLiteral("NOT saved"), id)
+                .arg(characterCount(note.content)),
             QStringLiteral("save"));
+        if (!saved)
+            unsaved << note;
     }
     std::map<QString, Window> windows = std::move(m_windows);
     m_windows.clear();
     for (auto& [id, window] : windows)
         discard(std::move(window));
+    return unsaved;
 }
 
 // ---- Renames ----

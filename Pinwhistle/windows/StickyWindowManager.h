@@ -119,7 +119,9 @@ public:
     // Drops every record of a closing note but its panel and view model.
     void releaseNoteState(const QString& noteId);
     // Saves every open note (open, and collapsed as it is, with true) and closes every panel.
-    void closeAllWindows(bool forTermination);
+    // The notes whose files could not be written, as they were to be saved: their text is
+    // nowhere else now.
+    QList<Note> closeAllWindows(bool forTermination);
     void rekeyNoteState(const QString& from, const QString& to) override;
 
     // ---- The note view's callbacks ----

@@ -74,6 +74,7 @@ TEST_F(VaultMoveTest, OnlyVisibleMarkdownFilesMoveAndATakenNameGetsTheFirstFreeN
     EXPECT_EQ(contents(newPath() + "/a.md"), "new a");
     EXPECT_EQ(contents(newPath() + "/a-1.md"), "old a");
     EXPECT_EQ(contents(newPath() + "/b.md"), "old b");
+    EXPECT_EQ(outcome.movedAs, (QHash<QString, QString>{{"a.md", "a-1.md"}, {"b.md", "b.md"}}));
     EXPECT_EQ(entries(oldPath()),
               (QStringList{".c.md.icloud", ".hidden.md", "folder.md", "notes.txt"}));
     EXPECT_EQ(logged(),
@@ -139,6 +140,8 @@ TEST_F(VaultMoveTest, AFileThatAlreadyIsItsDestinationStaysAsItIs) {
     EXPECT_TRUE(outcome.failures.isEmpty());
     EXPECT_EQ(entries(newPath()), (QStringList{"a.md", "b.md"}));
     EXPECT_EQ(entries(oldPath()), QStringList{"a.md"});
+    EXPECT_EQ(outcome.movedAs, (QHash<QString, QString>{{"a.md", "a.md"}, {"b.md", "b.md"}}))
+        << "the new folder holds both";
     EXPECT_FALSE(outcome.oldFolderRemoved);
 }
 
@@ -150,6 +153,7 @@ TEST_F(VaultMoveTest, AFolderThatCannotBeMadeFailsEveryFileAndCountsOnlyFiles) {
     EXPECT_EQ(outcome.filesStayed, 2);
     ASSERT_EQ(outcome.failures.size(), 3);
     EXPECT_EQ(outcome.failures.mid(1), (QStringList{"a.md", "b.md"}));
+    EXPECT_TRUE(outcome.movedAs.isEmpty());
     EXPECT_EQ(entries(oldPath()), (QStringList{"a.md", "b.md"}));
     EXPECT_EQ(contents(newPath()), "a file where the folder should be");
     const QStringList lines = logged();

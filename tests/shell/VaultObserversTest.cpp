@@ -1,5 +1,6 @@
 #include "shell/ShellTestSupport.h"
 
+#include "noteview/NoteViewModel.h"
 #include "settings/PreferencesWindowController.h"
 #include "shell/SecondaryWindows.h"
 #include "windows/StickyWindowManager.h"
@@ -108,6 +109,78 @@ TEST_F(VaultObserversTest, TheRebuildForgetsTheRingingNotesOfTheOldWindows) {
     EXPECT_FALSE(delegate.isInClickMode()) << "a left click opens the menu again";
     EXPECT_TRUE(delegate.activeAlarmNoteIds().isEmpty());
     EXPECT_EQ(delegate.alarmCycleIndex(), 0);
+}
+
+// The notes folder vanished while a note was open; what was typed into it afterwards is only
+// in its window, and must survive a change of folders and a quit.
+class UnsavedAfterTheFolderVanishedTest : public VaultObserversTest {
+protected:
+    AppDelegate& startWithTextOnlyInTheWindow() {
+        putNote("Plan.md", "open: true\n", "# Plan\n");
+        AppDelegate& delegate = start();
+        EXPECT_TRUE(QDir(vaultPath()).removeRecursively());
+        NoteViewModel* plan = delegate.stickyWindowManager()->viewModel(QStringLiteral("Plan.md"));
+        EXPECT_NE(plan, nullptr);
+        if (plan)
+            plan->setContent(typed);
+        return delegate;
+    }
+    const QString typed = QStringLiteral("# Plan\n- typed after the folder went\n");
+};
+
+TEST_F(UnsavedAfterTheFolderVanishedTest, AnotherFolderTakesTheTextAndShowsItsWindow) {
+    struct Case {
+        const char* name;
+        QByteArray otherNoteThere; // a different note of the same name in the new folder
+        QString written;
+    };
+    const Case cases[] = {
+        {"a free name", {}, QStringLiteral("Plan.md")},
+        {"the name taken by another note", "---\ntitle: \"Plan\"\n---\n\nsomeone else's plan\n",
+         QStringLiteral("Plan-1.md")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir().mkpath(vaultPath()));
+        AppSettings::setValue(SettingsKey::vaultPath, vaultPath());
+        const QString other = newVaultPath() + QString::fromLatin1(c.name);
+        ASSERT_TRUE(QDir().mkpath(other));
+        if (!c.otherNoteThere.isEmpty())
+            TestFiles::put(other + QStringLiteral("/Plan.md"), c.otherNoteThere);
+        AppDelegate& delegate = startWithTextOnlyInTheWindow();
+
+        moveTo(other, false); // nothing is left to move out of a missing folder
+
+        const QByteArray written = TestFiles::bytesOf(other + u'/' + c.written);
+        EXPECT_TRUE(written.contains(typed.toUtf8())) << written.toStdString();
+        EXPECT_TRUE(written.contains("open: true"));
+        if (!c.otherNoteThere.isEmpty())
+            EXPECT_EQ(TestFiles::bytesOf(other + QStringLiteral("/Plan.md")), c.otherNoteThere);
+        ASSERT_NE(delegate.stickyWindowManager(), nullptr);
+        EXPECT_TRUE(delegate.stickyWindowManager()->noteIds().contains(c.written));
+        const std::optional<Note> shown = delegate.stickyWindowManager()->liveNote(c.written);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->content, typed);
+        app.reset();
+    }
+}
+
+TEST_F(UnsavedAfterTheFolderVanishedTest, QuitMakesTheFolderAgainForTheText) {
+    AppDelegate& delegate = startWithTextOnlyInTheWindow();
+    delegate.applicationWillTerminate();
+    EXPECT_EQ(noteFiles(), QStringList{"Plan.md"});
+    const QByteArray written = TestFiles::bytesOf(pathOf("Plan.md"));
+    EXPECT_TRUE(written.contains(typed.toUtf8())) << written.toStdString();
+    EXPECT_TRUE(written.contains("open: true")) << "it opens at the next start";
+}
+
+TEST_F(UnsavedAfterTheFolderVanishedTest, AQuitThatSavesEverythingMakesNoFolder) {
+    putNote("Plan.md", "open: true\n", "# Plan\n");
+    AppDelegate& delegate = start();
+    delegate.stickyWindowManager()->closeWindow(QStringLiteral("Plan.md"));
+    ASSERT_TRUE(QDir(vaultPath()).removeRecursively());
+    delegate.applicationWillTerminate();
+    EXPECT_FALSE(QFileInfo::exists(vaultPath())) << "no window held anything unsaved";
 }
 
 TEST_F(VaultObserversTest, OneSaveAlertAMinute) {

@@ -3,6 +3,7 @@
 #include "platform/FileReveal.h"
 #include "platform/Trash.h"
 
+#include <QMap>
 #include <QStandardPaths>
 
 #include <ostream>
@@ -172,7 +173,7 @@ TEST_P(VaultFailedSaveTest, AFailedWriteIsBroadcastWithTheFileNameAndMessage) {
     GetParam().breakIt(vaultPath());
     Note note = plan();
     note.content = QStringLiteral("lost?");
-    manager->saveNote(note);
+    EXPECT_FALSE(manager->saveNote(note));
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].name, "VaultSaveFailed");
     EXPECT_EQ(failures[0].object, "Plan.md");
@@ -215,6 +216,53 @@ TEST_F(VaultFileOperationsTest, AFileThatIsNotUtf8IsNeverWrittenOver) {
     manager->saveNote(plan());
     EXPECT_EQ(bytesOf(QStringLiteral("Plan.md")), latin1);
     EXPECT_EQ(failures.size(), 2u);
+}
+
+// ---- Rescuing a note another folder could not take ----
+
+TEST_F(VaultFileOperationsTest, ARescuedNoteReplacesOnlyAKnownOlderVersionOfItself) {
+    const QByteArray latin1 = "---\ntitle: \"Caf\xe9\"\n---\n\nna\xefve\n";
+    writeInPlace(QStringLiteral("Latin.md"), latin1);
+    manager->loadNotes();
+    struct Case {
+        const char* name;
+        QString filename;
+        std::optional<QString> olderVersion;
+        QString written;
+    };
+    const Case cases[] = {
+        {"its own older version", QStringLiteral("Plan.md"), QStringLiteral("Plan.md"),
+         QStringLiteral("Plan.md")},
+        {"a name another note has", QStringLiteral("Plan.md"), std::nullopt,
+         QStringLiteral("Plan-1.md")},
+        {"an older version that is no text", QStringLiteral("Latin.md"), QStringLiteral("Latin.md"),
+         QStringLiteral("Latin-1.md")},
+        {"a free name", QStringLiteral("Fresh.md"), std::nullopt, QStringLiteral("Fresh.md")},
+    };
+    const auto files = [this] {
+        QMap<QString, QByteArray> bytes;
+        for (const QString& name : QDir(vaultPath()).entryList(QDir::Files))
+            bytes.insert(name, bytesOf(name));
+        return bytes;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMap<QString, QByteArray> others = files();
+        Note unsaved = plan().with(c.filename);
+        unsaved.content = QStringLiteral("# Plan\n- rescued as %1\n").arg(c.name);
+        const std::optional<Note> written = manager->rescueNote(unsaved, c.olderVersion);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->filename, c.written);
+        EXPECT_EQ(written->content, unsaved.content);
+        EXPECT_NE(find(c.written), nullptr) << "listed for the windows";
+        QMap<QString, QByteArray> after = files();
+        EXPECT_TRUE(after.take(c.written).endsWith(unsaved.content.toUtf8()));
+        others.remove(c.written);
+        EXPECT_EQ(after, others) << "no other file written or added";
+    }
+    EXPECT_EQ(bytesOf(QStringLiteral("Latin.md")), latin1);
+    EXPECT_TRUE(bytesOf(QStringLiteral("Plan.md")).contains("tags: a, b"))
+        << "the header lines of the version replaced stay";
 }
 
 // ---- Duplicate ----
