@@ -59,8 +59,8 @@ void AppDelegate::vaultPathChanged(const QVariantMap& userInfo) {
     // The old components go before any file moves: nothing reaches the old folder through
     // them meanwhile, and its watcher does not report the files leaving. The ringing notes
     // closed with their windows.
-    m_activeAlarmNoteIds.clear();
-    m_alarmCycleIndex = 0;
+    for (const QString& noteId : QStringList(m_activeAlarmNoteIds))
+        unregisterActiveAlarm(noteId);
     m_reminderManager.reset();
     m_stickyWindowManager.reset();
     m_searchWindowController.reset();

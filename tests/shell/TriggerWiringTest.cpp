@@ -107,4 +107,25 @@ TEST_F(TriggerWiringTest, AnAlarmTurnsTheClickToTheRingingNoteAndPulsesTheDots) 
     EXPECT_FALSE(trigger().isAlarmActive());
 }
 
+TEST_F(TriggerWiringTest, AfterAFolderChangeDuringAnAlarmTheClickHidesTheNotesAgain) {
+    putNote("A.md", "open: true\n", "# A\n");
+    start();
+    clock.advance(1s);
+    notifications.post(NotificationName::ReminderFired, QStringLiteral("A.md"));
+    ASSERT_TRUE(trigger().isAlarmActive());
+    // A note to hide in the new folder.
+    const QString other = vaultPath() + QStringLiteral("-other");
+    ASSERT_TRUE(QDir().mkpath(other));
+    TestFiles::put(other + QStringLiteral("/B.md"), "---\ntitle: \"B\"\nopen: true\n---\n\n# B\n");
+    AppSettings::setValue(SettingsKey::vaultPath, other);
+    notifications.post(NotificationName::VaultPathChanged);
+    ASSERT_EQ(app->stickyWindowManager()->noteIds(), QStringList{"B.md"});
+    ASSERT_FALSE(app->notesHidden());
+
+    trigger().executePrimaryAction();
+
+    EXPECT_FALSE(trigger().isAlarmActive()) << "the ringing note went with the old windows";
+    EXPECT_TRUE(app->notesHidden()) << "the click is the trigger's own action again";
+}
+
 } // namespace
