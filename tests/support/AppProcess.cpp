@@ -96,9 +96,12 @@ QVariant AppProcess::setting(const QString& key) const {
 }
 
 bool AppProcess::start(const QStringList& arguments) {
+    if (m_process.isOpen())
+        drain();
+    m_startOfRun = m_out.size();
     m_process.setProcessEnvironment(environment());
     m_process.setWorkingDirectory(m_root.path());
-    m_process.start(executablePath(), arguments);
+    m_process.start(executable(), arguments);
     m_started = m_process.waitForStarted(5000);
     return m_started;
 }
@@ -123,7 +126,7 @@ bool AppProcess::waitForLogLine(const QRegularExpression& pattern,
                                 std::chrono::milliseconds timeout) {
     QElapsedTimer timer;
     timer.start();
-    int checkedUpTo = 0;
+    int checkedUpTo = int(m_startOfRun);
     for (;;) {
         drain();
         const int end = int(m_out.lastIndexOf('\n'));
@@ -189,7 +192,7 @@ AppProcess::Result AppProcess::runCli(const QStringList& arguments, const QByteA
 
 AppProcess::Result AppProcess::runApp(const QStringList& arguments,
                                       std::chrono::milliseconds timeout) const {
-    return runToEnd(executablePath(), arguments, {}, timeout);
+    return runToEnd(executable(), arguments, {}, timeout);
 }
 
 AppProcess::Result AppProcess::runToEnd(const QString& program, const QStringList& arguments,

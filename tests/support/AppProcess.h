@@ -34,6 +34,9 @@ public:
     QProcessEnvironment environment() const;
     QString busAddress() const { return m_bus.address(); }
 
+    // Runs that executable (an installed copy, say) for every later start and runApp().
+    void setExecutable(const QString& path) { m_executable = path; }
+
     // Changes the environment every later start and run gets (after the home's own entries).
     void setEnvironmentChange(std::function<void(QProcessEnvironment&)> change) {
         m_environmentChange = std::move(change);
@@ -49,7 +52,7 @@ public:
     bool isRunning() const;
     qint64 pid() const;
 
-    // Waits (bounded) until a line of standard output matches.
+    // Waits (bounded) until a line of standard output of the latest start matches.
     bool waitForLogLine(const QRegularExpression& pattern,
                         std::chrono::milliseconds timeout = std::chrono::seconds(10));
     QString log();
@@ -75,6 +78,7 @@ public:
 
 private:
     void drain();
+    QString executable() const { return m_executable.isEmpty() ? executablePath() : m_executable; }
     Result runToEnd(const QString& program, const QStringList& arguments, const QByteArray& input,
                     std::chrono::milliseconds timeout) const;
 
@@ -82,7 +86,10 @@ private:
     PrivateBus m_bus;
     QProcess m_process;
     QByteArray m_out;
+    // Where the latest start's output begins in m_out.
+    qsizetype m_startOfRun = 0;
     QByteArray m_err;
     bool m_started = false;
     std::function<void(QProcessEnvironment&)> m_environmentChange;
+    QString m_executable;
 };

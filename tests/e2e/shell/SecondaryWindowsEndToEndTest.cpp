@@ -53,29 +53,6 @@ protected:
         const QRect client = probe.geometry(id);
         EXPECT_EQ(client.topLeft(), centredClientOrigin(client.size()));
     }
-    void closeByWindowManager(quint32 id) {
-        display->run(QStringLiteral("wmctrl"),
-                     {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(id)});
-        ASSERT_TRUE(TestEnvironment::waitUntil([&] { return !probe.isViewable(id); }, 10s));
-    }
-    // Chooses the menu row that many rows up from the bottom ("Quit" is 1) from the icon.
-    void chooseFromMenu(const QRect& icon, int rowsFromTheBottom) {
-        std::optional<QRect> menu;
-        for (int attempt = 0; attempt < 5 && !menu; ++attempt) {
-            // The tray may still lay the icon out, and Qt docks it anew each time the tray
-            // announces itself: the click goes to where the icon is now.
-            const QRect at = embeddedIcon(*display).value_or(icon);
-            xdotool({QStringLiteral("mousemove"), QString::number(at.center().x()),
-                     QString::number(at.center().y()), QStringLiteral("click"),
-                     QStringLiteral("3")});
-            TestEnvironment::waitUntil([&] { return bool(menu = openMenu(*display)); }, 4s);
-        }
-        ASSERT_TRUE(menu);
-        for (int i = 0; i < rowsFromTheBottom; ++i)
-            xdotool({QStringLiteral("key"), QStringLiteral("Up")});
-        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-        ASSERT_TRUE(TestEnvironment::waitUntil([&] { return !openMenu(*display); }, 5s));
-    }
 };
 
 TEST_F(SecondaryWindowsEndToEndTest, PreferencesIsOneRaisedWindowThatKeepsOrTakesTheKeyboard) {
@@ -122,7 +99,7 @@ TEST_F(SecondaryWindowsEndToEndTest, AboutFromTheTrayIsOneRaisedBoxLoweredWhileT
     const std::optional<QRect> icon = waitForIcon(*display);
     ASSERT_TRUE(icon);
 
-    chooseFromMenu(*icon, 5); // About Pinwhistle
+    ASSERT_TRUE(chooseFromMenu(*display, *icon, 5)); // About Pinwhistle
     const quint32 about = theOneWindow(QStringLiteral("About Pinwhistle"));
     ASSERT_NE(about, 0u);
     expectRaisedAndCentred(about);
@@ -132,11 +109,11 @@ TEST_F(SecondaryWindowsEndToEndTest, AboutFromTheTrayIsOneRaisedBoxLoweredWhileT
     EXPECT_TRUE(TestEnvironment::waitUntil([&] { return probe.activeWindow() == about; }, 5s));
     EXPECT_TRUE(display->screenshot(shotPath("e2e-about-box.png")));
 
-    chooseFromMenu(*icon, 5);
+    ASSERT_TRUE(chooseFromMenu(*display, *icon, 5));
     EXPECT_EQ(windowsNamed(QStringLiteral("About Pinwhistle")), QList<quint32>{about});
 
     // Check for Updates: the box is not above other windows while the updater's box shows.
-    chooseFromMenu(*icon, 4);
+    ASSERT_TRUE(chooseFromMenu(*display, *icon, 4));
     const QString box = display->waitForWindow(QStringLiteral("^Pinwhistle$"));
     ASSERT_FALSE(box.isEmpty()) << "the up-to-date box";
     EXPECT_TRUE(TestEnvironment::waitUntil([&] { return !isAbove(about); }, 5s))
@@ -148,7 +125,7 @@ TEST_F(SecondaryWindowsEndToEndTest, AboutFromTheTrayIsOneRaisedBoxLoweredWhileT
         << "raised again when the update session ends";
 
     // The cheat sheet, from its row.
-    chooseFromMenu(*icon, 3);
+    ASSERT_TRUE(chooseFromMenu(*display, *icon, 3));
     const quint32 sheet = theOneWindow(QStringLiteral("Keyboard Shortcuts"));
     ASSERT_NE(sheet, 0u);
     expectRaisedAndCentred(sheet);

@@ -85,6 +85,14 @@ protected:
             std::chrono::seconds(10));
     }
 
+    // The window manager's close, as the title bar's close button asks for it.
+    void closeByWindowManager(quint32 id) {
+        display->run(QStringLiteral("wmctrl"),
+                     {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(id)});
+        ASSERT_TRUE(TestEnvironment::waitUntil([&] { return !probe.isViewable(id); },
+                                               std::chrono::seconds(10)));
+    }
+
     QStringList noteFiles() const {
         return QDir(app.vaultPath()).entryList({QStringLiteral("*.md")}, QDir::Files);
     }

@@ -138,4 +138,28 @@ inline std::optional<QRect> toolTip(const PrivateDisplay& display) {
     return std::nullopt;
 }
 
+// Opens the icon's menu with a right click and chooses the row that many rows up from the
+// bottom ("Quit" is 1) with the keyboard; true once the menu has gone again.
+inline bool chooseFromMenu(const PrivateDisplay& display, const QRect& icon,
+                           int rowsFromTheBottom) {
+    const auto xdotool = [&](const QStringList& arguments) {
+        return display.run(QStringLiteral("xdotool"), arguments).exitCode == 0;
+    };
+    std::optional<QRect> menu;
+    for (int attempt = 0; attempt < 5 && !menu; ++attempt) {
+        // The tray may still lay the icon out, and Qt docks it anew each time the tray
+        // announces itself: the click goes to where the icon is now.
+        const QRect at = embeddedIcon(display).value_or(icon);
+        xdotool({QStringLiteral("mousemove"), QString::number(at.center().x()),
+                 QString::number(at.center().y()), QStringLiteral("click"), QStringLiteral("3")});
+        TestEnvironment::waitUntil([&] { return bool(menu = openMenu(display)); }, 4s);
+    }
+    if (!menu)
+        return false;
+    for (int i = 0; i < rowsFromTheBottom; ++i)
+        xdotool({QStringLiteral("key"), QStringLiteral("Up")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    return TestEnvironment::waitUntil([&] { return !openMenu(display); }, 5s);
+}
+
 } // namespace TrayDriving
