@@ -2,6 +2,7 @@
 
 #include "platform/PosixFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -348,6 +349,29 @@ FileStatus status(const QString& path, Links links) {
 
 bool itemExists(const QString& path) {
     return status(path, Links::noFollow).exists();
+}
+
+FileResult makeFolder(const QString& path) {
+    const QString folder = QDir::cleanPath(path);
+    const QByteArray name = encoded(folder);
+    const auto made = [&] {
+        if (::mkdir(name.constData(), 0777) == 0)
+            return 0;
+        const int code = errno;
+        if (code != EEXIST)
+            return code;
+        return status(folder).kind == FileKind::directory ? 0 : EEXIST;
+    };
+    int code = made();
+    if (code == ENOENT && parentOf(folder) != folder) {
+        if (const FileResult parent = makeFolder(parentOf(folder)); !parent.ok)
+            return parent;
+        code = made();
+    }
+    if (code != 0)
+        return FileResult::failure(code,
+                                   QStringLiteral("Could not create the folder %1").arg(path));
+    return FileResult::success();
 }
 
 Listing listFolder(const QString& path) {

@@ -64,6 +64,10 @@ FileStatus status(const QString& path, Links links = Links::follow);
 // True when anything, a dangling symbolic link included, has this path.
 bool itemExists(const QString& path);
 
+// Makes the folder and the parents it lacks; a folder already there is fine. A failure carries
+// the errno of the mkdir that failed (EEXIST when something else has the name).
+FileResult makeFolder(const QString& path);
+
 struct Listing {
     FileResult result;
     std::vector<QString> names; // in the order the system lists them; "." and ".." left out

@@ -41,10 +41,8 @@ QString failureInformativeText(int filesStayed, const QString& oldPath) {
 Outcome moveNotes(const QString& oldPath, const QString& newPath) {
     Outcome outcome;
     const QDir target(newPath);
-    if (!QDir().mkpath(newPath)) {
-        const FileStatus status = FileSystem::status(newPath);
-        const QString reason = status.exists() ? QStringLiteral("Not a folder")
-                                               : FileSystem::errorText(status.errorCode);
+    if (const FileResult made = FileSystem::makeFolder(newPath); !made.ok) {
+        const QString reason = FileSystem::errorText(made.errorCode);
         log(QStringLiteral("Vault move: createDirectory failed (%1): %2").arg(newPath, reason));
         outcome.failures << reason;
     }

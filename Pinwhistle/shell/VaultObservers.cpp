@@ -11,7 +11,6 @@
 #include "store/VaultManager.h"
 #include "windows/StickyWindowManager.h"
 
-#include <QDir>
 #include <QMessageBox>
 #include <QMetaType>
 #include <QPushButton>
@@ -107,10 +106,8 @@ void AppDelegate::closeAllWindowsForQuit() {
     const QString folder = m_vaultManager->currentVault()->path;
     if (FileSystem::itemExists(folder))
         return;
-    if (!QDir().mkpath(folder)) {
-        logSave(QStringLiteral("Could not make the notes folder %1 again; %2 unsaved note(s) lost")
-                    .arg(folder)
-                    .arg(unsaved.size()));
+    if (const FileResult made = FileSystem::makeFolder(folder); !made.ok) {
+        logSave(made.error + QStringLiteral("; %1 unsaved note(s) lost").arg(unsaved.size()));
         return;
     }
     logSave(QStringLiteral("Made the removed notes folder %1 again for %2 unsaved note(s)")

@@ -170,6 +170,32 @@ TEST_F(VaultMoveTest, AFolderThatCannotBeMadeFailsEveryFileAndCountsOnlyFiles) {
     EXPECT_TRUE(QFileInfo(oldPath()).isDir());
 }
 
+// The reason is the one the making of the folder met, not what a look at the missing name says.
+TEST_F(VaultMoveTest, TheLogGivesWhyTheFolderCouldNotBeMade) {
+    put(m_dir.path(), "file", "a file where the folder should be");
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(m_dir.path() + "/link").constData()), 0);
+    struct Case {
+        const char* name;
+        QString newPath;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"a file has the name", m_dir.path() + "/file", "File exists"},
+        {"a dangling link has the name", m_dir.path() + "/link", "File exists"},
+        {"a parent is a file", m_dir.path() + "/file/Notes", "Not a directory"},
+        // sysfs makes no folders of its own, even for root.
+        {"a file system that makes no folders", "/sys/pinwhistle-move-test/Notes",
+         "Operation not permitted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiagnosticLog::shared().append(m_mark, QStringLiteral("test"));
+        VaultMove::moveNotes(oldPath(), c.newPath);
+        EXPECT_EQ(logged().value(0),
+                  "Vault move: createDirectory failed (" + c.newPath + "): " + c.reason);
+    }
+}
+
 TEST_F(VaultMoveTest, AFolderThatCannotBeListedMovesAndRemovesNothing) {
     const VaultMove::Outcome outcome =
         VaultMove::moveNotes(m_dir.path() + QStringLiteral("/Missing"), newPath());
