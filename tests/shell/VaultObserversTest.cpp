@@ -154,8 +154,9 @@ TEST_F(UnsavedAfterTheFolderVanishedTest, AnotherFolderTakesTheTextAndShowsItsWi
         const QByteArray written = TestFiles::bytesOf(other + u'/' + c.written);
         EXPECT_TRUE(written.contains(typed.toUtf8())) << written.toStdString();
         EXPECT_TRUE(written.contains("open: true"));
-        if (!c.otherNoteThere.isEmpty())
+        if (!c.otherNoteThere.isEmpty()) {
             EXPECT_EQ(TestFiles::bytesOf(other + QStringLiteral("/Plan.md")), c.otherNoteThere);
+        }
         ASSERT_NE(delegate.stickyWindowManager(), nullptr);
         EXPECT_TRUE(delegate.stickyWindowManager()->noteIds().contains(c.written));
         const std::optional<Note> shown = delegate.stickyWindowManager()->liveNote(c.written);
