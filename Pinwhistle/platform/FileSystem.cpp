@@ -73,8 +73,9 @@ QString parentOf(const QString& path) {
 }
 
 // Copies a regular file next to `to` and links the copy into place, which fails when `to`
-// exists; the source goes only once the copy is in place.
-FileResult copyAcrossNoReplace(const QString& from, const QString& to) {
+// exists; the source goes only once the copy is in place. The errno of a failed removal of the
+// source, with the copy in place, goes to `sourceStayed`.
+FileResult copyAcrossNoReplace(const QString& from, const QString& to, int& sourceStayed) {
     const int in = ::open(encoded(from).constData(), readFlags | O_NOFOLLOW);
     if (in < 0)
         return FileResult::failure(errno, QStringLiteral("Could not open %1").arg(from));
@@ -127,7 +128,8 @@ FileResult copyAcrossNoReplace(const QString& from, const QString& to) {
     ::unlink(tempName.constData());
     if (!ok)
         return FileResult::failure(code, QStringLiteral("Could not move %1 to %2").arg(from, to));
-    ::unlink(encoded(from).constData());
+    if (::unlink(encoded(from).constData()) != 0)
+        sourceStayed = errno;
     return FileResult::success();
 }
 
@@ -518,16 +520,22 @@ TextResult Folder::readText(const QString& name) const {
     return readEntry<TextResult>(m_fd, m_path, m_openResult, name, readUtf8);
 }
 
-FileResult moveNoReplace(const QString& from, const QString& to) {
+MoveResult moveNoReplace(const QString& from, const QString& to) {
     const QByteArray source = encoded(from);
     const QByteArray target = encoded(to);
-    const int code =
-        PosixFile::moveWithoutReplacing(AT_FDCWD, source.constData(), AT_FDCWD, target.constData());
-    if (code == 0)
-        return FileResult::success();
+    int stayed = 0;
+    const int code = PosixFile::moveWithoutReplacing(AT_FDCWD, source.constData(), AT_FDCWD,
+                                                     target.constData(), &stayed);
+    FileResult moved = FileResult::success();
     if (code == EXDEV)
-        return copyAcrossNoReplace(from, to);
-    return FileResult::failure(code, QStringLiteral("Could not move %1 to %2").arg(from, to));
+        moved = copyAcrossNoReplace(from, to, stayed);
+    else if (code != 0)
+        moved = FileResult::failure(code, QStringLiteral("Could not move %1 to %2").arg(from, to));
+    if (stayed != 0)
+        return {FileResult::failure(
+                    stayed, QStringLiteral("Moved %1 to %2 but could not remove it").arg(from, to)),
+                true};
+    return {moved};
 }
 
 } // namespace FileSystem

@@ -135,8 +135,13 @@ private:
 };
 
 // Moves `from` to `to`, failing with EEXIST when anything exists at `to`: never replaces.
-// Across file systems the file is copied first and linked into place exclusively.
-FileResult moveNoReplace(const QString& from, const QString& to);
+// Across file systems the file is copied first and linked into place exclusively. When the
+// file is at `to` but `from` could not be removed, the move fails with the reason of that
+// removal and `sourceStayed`: both names then hold the file.
+struct MoveResult : FileResult {
+    bool sourceStayed = false;
+};
+MoveResult moveNoReplace(const QString& from, const QString& to);
 
 // The system's sentence for an errno value.
 QString errorText(int code);

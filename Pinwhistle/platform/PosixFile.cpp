@@ -39,7 +39,8 @@ QByteArray temporaryName() {
     return QByteArray(name, length);
 }
 
-int moveWithoutReplacing(int fromDir, const char* from, int toDir, const char* to) {
+int moveWithoutReplacing(int fromDir, const char* from, int toDir, const char* to,
+                         int* sourceStayed) {
     if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
@@ -51,7 +52,8 @@ int moveWithoutReplacing(int fromDir, const char* from, int toDir, const char* t
         return ENOTSUP;
     if (::linkat(fromDir, from, toDir, to, 0) != 0)
         return errno;
-    ::unlinkat(fromDir, from, 0);
+    if (::unlinkat(fromDir, from, 0) != 0 && sourceStayed)
+        *sourceStayed = errno;
     return 0;
 }
 

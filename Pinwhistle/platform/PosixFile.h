@@ -34,7 +34,10 @@ QByteArray temporaryName();
 
 // Moves `from` to `to` (both relative to their folder descriptors, or AT_FDCWD) only while
 // nothing has the name `to`: renameat2 with RENAME_NOREPLACE, or on a file system without that
-// flag a hard link and unlink, which is just as exclusive. Returns 0 or the errno.
-int moveWithoutReplacing(int fromDir, const char* from, int toDir, const char* to);
+// flag a hard link and unlink, which is just as exclusive. Returns 0 or the errno. When the
+// link is made but `from` cannot be unlinked, both names stay: 0 all the same, and the errno of
+// the unlink in `sourceStayed` when given.
+int moveWithoutReplacing(int fromDir, const char* from, int toDir, const char* to,
+                         int* sourceStayed = nullptr);
 
 } // namespace PosixFile

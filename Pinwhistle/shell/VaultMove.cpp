@@ -76,15 +76,22 @@ Outcome moveNotes(const QString& oldPath, const QString& newPath) {
             log(QStringLiteral("Vault move: %1 already exists at destination, moved as %2")
                     .arg(name, QFileInfo(destination).fileName()));
         }
-        const FileResult moved = FileSystem::moveNoReplace(source, destination);
-        if (!moved.ok) {
-            log(QStringLiteral("Vault move: %1 failed: %2")
-                    .arg(name, FileSystem::errorText(moved.errorCode)));
-            outcome.failures << name;
-            ++outcome.filesStayed;
-        } else {
-            outcome.movedAs.insert(name, QFileInfo(destination).fileName());
+        const FileSystem::MoveResult moved = FileSystem::moveNoReplace(source, destination);
+        const QString destinationName = QFileInfo(destination).fileName();
+        if (moved.ok) {
+            outcome.movedAs.insert(name, destinationName);
+            continue;
         }
+        QString reason = FileSystem::errorText(moved.errorCode);
+        if (moved.sourceStayed) {
+            // Both folders hold it now; the new folder's copy is the note as it was.
+            outcome.movedAs.insert(name, destinationName);
+            reason += QStringLiteral(" (copied to the new folder as %1; the old file stays too)")
+                          .arg(destinationName);
+        }
+        log(QStringLiteral("Vault move: %1 failed: %2").arg(name, reason));
+        outcome.failures << name;
+        ++outcome.filesStayed;
     }
 
     if (outcome.failures.isEmpty()) {

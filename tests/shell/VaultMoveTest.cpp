@@ -6,11 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -235,6 +238,49 @@ TEST_F(VaultMoveTest, AcrossFileSystemsFilesAreCopiedWithTheirDatesAndLinksStay)
     EXPECT_TRUE(QFileInfo(oldPath() + "/link.md").isSymLink());
     EXPECT_FALSE(QFileInfo::exists(target + "/link.md"));
     EXPECT_EQ(contents(m_dir.path() + "/outside.md"), "not a note of the vault");
+}
+
+// An immutable file can be read and copied, but not removed, even by root.
+bool setImmutable(const QString& path, bool on) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+TEST_F(VaultMoveTest, ACopiedFileWhoseOriginalCannotGoIsCountedAndLogged) {
+    QTemporaryDir other(QStringLiteral("/dev/shm/pinwhistle-move-XXXXXX"));
+    struct stat here {};
+    struct stat there {};
+    if (!other.isValid() || ::stat(QFile::encodeName(m_dir.path()).constData(), &here) != 0 ||
+        ::stat(QFile::encodeName(other.path()).constData(), &there) != 0 ||
+        here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system here";
+    put(oldPath(), "a.md", "a");
+    put(oldPath(), "b.md", "b");
+    const QString stuck = oldPath() + QStringLiteral("/a.md");
+    if (!setImmutable(stuck, true))
+        GTEST_SKIP() << "no immutable files here";
+    const auto removable = qScopeGuard([&] { setImmutable(stuck, false); });
+    const QString target = other.path() + QStringLiteral("/Notes");
+
+    const VaultMove::Outcome outcome = VaultMove::moveNotes(oldPath(), target);
+
+    EXPECT_EQ(outcome.failures, QStringList{"a.md"});
+    EXPECT_EQ(outcome.filesStayed, 1);
+    EXPECT_FALSE(outcome.oldFolderRemoved);
+    EXPECT_EQ(entries(oldPath()), QStringList{"a.md"});
+    EXPECT_EQ(entries(target), (QStringList{"a.md", "b.md"}));
+    EXPECT_EQ(contents(target + "/a.md"), "a");
+    EXPECT_EQ(outcome.movedAs, (QHash<QString, QString>{{"a.md", "a.md"}, {"b.md", "b.md"}}))
+        << "the new folder's copy is the note";
+    EXPECT_EQ(logged(), QStringList{"Vault move: a.md failed: Operation not permitted (copied to "
+                                    "the new folder as a.md; the old file stays too)"});
 }
 
 TEST(VaultMoveAlertTest, TheTextCountsTheFilesAndNamesTheOldFolder) {
