@@ -8,6 +8,8 @@
 
 #include <QKeySequence>
 
+#include <utility>
+
 namespace {
 
 void log(const QString& message) {
@@ -62,29 +64,35 @@ void HotkeyMonitor::start() {
         return;
     }
     m_active = true;
-    m_paused = false;
+    // A recording under way keeps the keys; its end grabs them and says what was refused.
+    if (m_paused) {
+        m_refusalsUntold = true;
+        return;
+    }
     grabAll(true);
 }
 
 void HotkeyMonitor::pauseTap() {
-    if (!m_active || m_paused)
+    if (m_paused)
         return;
     m_paused = true;
-    m_grabs.ungrabAll();
+    if (m_active)
+        m_grabs.ungrabAll();
 }
 
 void HotkeyMonitor::resumeTap() {
-    if (!m_active || !m_paused)
+    if (!m_paused)
         return;
     m_paused = false;
-    grabAll(false);
+    if (m_active)
+        grabAll(std::exchange(m_refusalsUntold, false));
 }
 
 void HotkeyMonitor::stop() {
     if (m_active && !m_paused)
         m_grabs.ungrabAll();
     m_active = false;
-    m_paused = false;
+    m_refusalsUntold = false;
 }
 
 std::array<std::pair<HotkeyMonitor::Pair, HotkeyMonitor::Action>, 5>
@@ -106,9 +114,13 @@ void HotkeyMonitor::grabAll(bool logRefusals) {
             (pair.modifiers & KeyCodes::Mask::combination) == 0)
             continue;
         const GlobalKeyGrabs::Result result = m_grabs.grab(pair.keyCode, pair.modifiers);
-        if (result == GlobalKeyGrabs::Result::taken && logRefusals) {
+        if (!logRefusals)
+            continue;
+        if (result == GlobalKeyGrabs::Result::taken) {
             log(QStringLiteral("Failed to grab %1 — another program is using it")
                     .arg(written(pair)));
+        } else if (result == GlobalKeyGrabs::Result::noPlace) {
+            log(QStringLiteral("No key on this keyboard for %1").arg(written(pair)));
         }
     }
 }

@@ -39,9 +39,12 @@ public:
     // 16 bits, else its default: a pair once stored and then cleared gives the default back.
     void loadHotkey();
     // Loads the pairs and, when the process may watch keys, grabs every combination; one that
-    // another program holds is logged and left out, the others work.
+    // another program holds or whose key this keyboard lacks is logged and left out, the
+    // others work.
     void start();
-    // While paused no combination is held, so the keys reach the window with the keyboard.
+    // While paused no combination is held, so the keys reach the window with the keyboard
+    // (the recorder of a new combination). The pause lasts until resumed, across a stop and
+    // a start.
     void pauseTap();
     void resumeTap();
     void stop();
@@ -77,6 +80,8 @@ private:
     AccessibilityPermission& m_permission;
     bool m_active = false; // the grabs are wanted (started with trust)
     bool m_paused = false;
+    // Started while paused: the resume tells what could not be grabbed.
+    bool m_refusalsUntold = false;
 
     quint64 hotkeyModifierFlags = 0x80000;
     quint16 hotkeyKeyCode = 49;

@@ -249,6 +249,18 @@ TEST_F(AppDelegateHotkeysTest, WhileACombinationIsRecordedTheHotkeysPause) {
     EXPECT_EQ(keyGrabs.grabs().size(), 5);
 }
 
+TEST_F(AppDelegateHotkeysTest, ATrustGrantedDuringARecordingLeavesTheKeysToTheRecorder) {
+    start();
+    notifications.post(NotificationName::HotkeyRecordingStarted);
+    accessibility.setTrustedOverride(true);
+    clock.advance(300ms);
+    ASSERT_TRUE(app->hotkeyMonitor()->isActive()) << "the grant restarted the monitor";
+    EXPECT_TRUE(keyGrabs.grabs().isEmpty());
+    EXPECT_FALSE(keyGrabs.press(Key::space, Mask::option)) << "the key reaches the recorder";
+    notifications.post(NotificationName::HotkeyRecordingEnded);
+    EXPECT_EQ(keyGrabs.grabs().size(), 5);
+}
+
 TEST_F(AppDelegateHotkeysTest, TheNewNoteHotkeyMakesANote) {
     accessibility.setTrustedOverride(true);
     start();

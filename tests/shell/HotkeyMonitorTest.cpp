@@ -185,6 +185,18 @@ TEST_F(HotkeyMonitorTest, ACombinationAnotherProgramHoldsIsLoggedAndTheOthersWor
     EXPECT_TRUE(TestEnvironment::waitUntil([&] { return newNotes == 1; }));
 }
 
+TEST_F(HotkeyMonitorTest, ACombinationWhoseKeyHasNoPlaceIsLoggedOnce) {
+    store(Hotkey::palette, 52, Mask::option); // no key has this code
+    store(Hotkey::hide, 63, controlOption);   // the Function key, which X11 keyboards lack
+    monitor.start();
+    EXPECT_EQ(hotkeyLog(), (QStringList{"No key on this keyboard for key 52",
+                                        "No key on this keyboard for key 63"}));
+    EXPECT_EQ(grabs.grabs().size(), 3) << "the others work";
+    monitor.pauseTap();
+    monitor.resumeTap();
+    EXPECT_EQ(hotkeyLog().size(), 2) << "not again after a recording";
+}
+
 TEST_F(HotkeyMonitorTest, APressRunsItsCallbackOnALaterTurn) {
     std::vector<Action> heard;
     monitor.onHotkeyPressed = [&] { heard.push_back(Action::palette); };
@@ -217,6 +229,24 @@ TEST_F(HotkeyMonitorTest, PausingGivesTheKeysBackAndResumingTakesThemAgain) {
     EXPECT_TRUE(grabs.grabs().isEmpty());
     monitor.resumeTap();
     EXPECT_TRUE(grabs.grabs().isEmpty()) << "a stopped monitor stays idle";
+}
+
+// The permission can arrive, or the monitor restart, while a combination is being recorded.
+TEST_F(HotkeyMonitorTest, AStartDuringAPauseGrabsOnlyWhenItEnds) {
+    grabs.takenByOthers = {{Key::space, Mask::option}};
+    monitor.start();
+    monitor.pauseTap();
+    monitor.stop();
+    monitor.start();
+    EXPECT_TRUE(monitor.isActive());
+    EXPECT_TRUE(grabs.grabs().isEmpty());
+    EXPECT_FALSE(grabs.press(Key::n, controlOption)) << "the key reaches the recorder";
+    const QString refused =
+        QStringLiteral("Failed to grab Alt+Space — another program is using it");
+    EXPECT_EQ(hotkeyLog(), QStringList{refused});
+    monitor.resumeTap();
+    EXPECT_EQ(grabs.grabs().size(), 4);
+    EXPECT_EQ(hotkeyLog(), (QStringList{refused, refused})) << "the restart's own refusal, told";
 }
 
 TEST_F(HotkeyMonitorTest, ARestartReadsTheNewPairAndGivesTheOldOneBack) {
