@@ -41,6 +41,10 @@ public:
     void setEnvironmentChange(std::function<void(QProcessEnvironment&)> change) {
         m_environmentChange = std::move(change);
     }
+    // The change set so far, for a later one to build on.
+    const std::function<void(QProcessEnvironment&)>& environmentChange() const {
+        return m_environmentChange;
+    }
 
     // Written into the app's settings file; call before start().
     void setSetting(const QString& key, const QVariant& value);
