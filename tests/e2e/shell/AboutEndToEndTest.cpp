@@ -39,10 +39,6 @@ protected:
                 env.insert(name, value);
             });
     }
-    void click(const QRect& at) {
-        xdotool({QStringLiteral("mousemove"), QString::number(at.center().x()),
-                 QString::number(at.center().y()), QStringLiteral("click"), QStringLiteral("1")});
-    }
     // The app started beside a tray, and About chosen from the icon's menu.
     quint32 openAboutFromTheTray() {
         tray.emplace(*display);

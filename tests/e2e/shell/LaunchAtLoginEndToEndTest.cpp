@@ -27,10 +27,6 @@ protected:
         if (display)
             AccessibleTree::prepare(app, *display);
     }
-    void click(const QRect& at) {
-        xdotool({QStringLiteral("mousemove"), QString::number(at.center().x()),
-                 QString::number(at.center().y()), QStringLiteral("click"), QStringLiteral("1")});
-    }
     // The switch in the row of that title: the row's one check box, level with the title.
     std::optional<QRect> switchOfRow(const QString& title) {
         const std::optional<AccessibleTree::Element> label =

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QList>
+#include <QRect>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,11 @@ protected:
     void xdotool(const QStringList& arguments) {
         ASSERT_EQ(display->run(QStringLiteral("xdotool"), arguments).exitCode, 0)
             << arguments.join(u' ').toStdString();
+    }
+    // A left click in the middle of that part of the screen.
+    void click(const QRect& at) {
+        xdotool({QStringLiteral("mousemove"), QString::number(at.center().x()),
+                 QString::number(at.center().y()), QStringLiteral("click"), QStringLiteral("1")});
     }
     // The visible windows of that exact name.
     QList<quint32> windowsNamed(const QString& name) const {
