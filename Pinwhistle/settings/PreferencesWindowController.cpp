@@ -1,6 +1,8 @@
 #include "settings/PreferencesWindowController.h"
 
 #include "platform/gui/AppPalette.h"
+#include "platform/gui/DesktopScreens.h"
+#include "platform/gui/ScreenFit.h"
 #include "platform/gui/SymbolIcon.h"
 #include "settings/AppearanceTab.h"
 #include "settings/EditorTab.h"
@@ -15,6 +17,8 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -47,7 +51,8 @@ QEasingCurve easeInOut() {
 } // namespace
 
 PreferencesWindowController::PreferencesWindowController(PreferencesServices services)
-    : m_clock(services.clock ? *services.clock : Clock::system()) {
+    : m_clock(services.clock ? *services.clock : Clock::system())
+    , m_screens(services.screens ? *services.screens : DesktopScreens::system()) {
     m_tabs = {
         {QStringLiteral("prefs.General"), QStringLiteral("General"), QStringLiteral("gearshape"),
          new GeneralTab(services.updates)},
@@ -61,8 +66,10 @@ PreferencesWindowController::PreferencesWindowController(PreferencesServices ser
     build();
 }
 
-PreferencesWindowController::PreferencesWindowController(std::vector<Tab> tabs, Clock& clock)
+PreferencesWindowController::PreferencesWindowController(std::vector<Tab> tabs, Clock& clock,
+                                                         DesktopScreens* screens)
     : m_clock(clock)
+    , m_screens(screens ? *screens : DesktopScreens::system())
     , m_tabs(std::move(tabs)) {
     build();
 }
@@ -115,12 +122,14 @@ void PreferencesWindowController::build() {
     }
     m_toolbar->addWidget(spacer());
 
-    m_content = new QWidget(m_window.get());
+    m_content = new QWidget;
+    m_box = ScreenFit::scrollingBox(m_content, m_window.get());
+    m_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_toolbar);
-    layout->addWidget(m_content, 1);
+    layout->addWidget(m_box, 1);
 
     for (const Tab& tab : m_tabs) {
         tab.controller->setParent(m_content);
@@ -195,7 +204,11 @@ void PreferencesWindowController::select(int index, bool animated) {
     m_heightObservation = page;
     page->installEventFilter(this);
 
-    const std::optional<QRect> target = frame(targetHeight(index));
+    m_box->verticalScrollBar()->setValue(0);
+    const int wanted = targetHeight(index);
+    const std::optional<QRect> target = frame(wanted);
+    showScrolling(wanted,
+                  (target ? target->width() : m_window->width()) > PreferencesPage::pageWidth);
     if (!target) {
         page->setGraphicsEffect(nullptr);
         return;
@@ -221,21 +234,56 @@ int PreferencesWindowController::targetHeight(int index) const {
     return preferred > 0 ? preferred : page->sizeHint().height();
 }
 
+std::optional<QRect> PreferencesWindowController::availableArea() const {
+    // The screen the window is on; the primary one, where it is placed, before it is shown.
+    std::optional<ScreenGeometry::Screen> screen = m_screens.screenOf(QRectF(m_window->geometry()));
+    if (!screen)
+        screen = m_screens.primary();
+    if (!screen)
+        return std::nullopt;
+    return screen->visible.toAlignedRect();
+}
+
 std::optional<QRect> PreferencesWindowController::frame(int fittingContentHeight) const {
     if (!m_window || !m_content)
         return std::nullopt;
-    const int delta = fittingContentHeight - contentHeight();
-    if (std::abs(delta) <= 0.5)
+    const QMargins margins = ScreenFit::frameOf(m_window.get());
+    const std::optional<QRect> area = availableArea();
+    int height = fittingContentHeight;
+    int width = PreferencesPage::pageWidth;
+    if (area) {
+        const int tallest =
+            ScreenFit::tallestClient(*area, margins) - m_toolbar->sizeHint().height();
+        if (height > tallest) {
+            height = std::max(tallest, 0);
+            width += m_box->verticalScrollBar()->sizeHint().width();
+        }
+    }
+    const int delta = height - contentHeight();
+    if (std::abs(delta) <= 0.5 && width == m_window->width())
         return std::nullopt;
-    // Qt's y grows downward, so keeping the top edge keeps y.
+    // Qt's y grows downward, so keeping the top edge keeps y; unless the bottom would leave the
+    // screen.
     const QRect current = m_window->geometry();
-    return QRect(current.x(), current.y(), current.width(), current.height() + delta);
+    const QRect kept(current.x(), current.y(), width, current.height() + delta);
+    return area ? ScreenFit::keptWithin(kept, margins, *area) : kept;
+}
+
+// A page that does not fit scrolls, its whole height inside the box; one that fits is only
+// clipped while the window grows to it.
+void PreferencesWindowController::showScrolling(int pageHeight, bool scrolls) {
+    m_box->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_content->setMinimumHeight(pageHeight);
+    m_content->resize(m_content->width(), std::max(pageHeight, m_box->viewport()->height()));
 }
 
 void PreferencesWindowController::fitWindowToSelectedTab() {
     if (m_isSwitching || m_selectedIndex < 0 || !m_window)
         return;
-    const std::optional<QRect> target = frame(targetHeight(m_selectedIndex));
+    const int wanted = targetHeight(m_selectedIndex);
+    const std::optional<QRect> target = frame(wanted);
+    showScrolling(wanted,
+                  (target ? target->width() : m_window->width()) > PreferencesPage::pageWidth);
     if (!target)
         return;
     if (m_window->isVisible())

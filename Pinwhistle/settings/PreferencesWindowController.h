@@ -13,10 +13,12 @@
 #include <vector>
 
 class AccessibilityPermission;
+class DesktopScreens;
 class PreferencesPage;
 class QAction;
 class QActionGroup;
 class QGraphicsOpacityEffect;
+class QScrollArea;
 class QToolBar;
 class QWidget;
 class UpdateSession;
@@ -28,13 +30,17 @@ struct PreferencesServices {
     // Whether the global hotkeys can work; none: the platform's own answer.
     AccessibilityPermission* accessibility = nullptr;
     Clock* clock = nullptr; // the system clock when none
+    // Where the window may go; none: the system's screens.
+    DesktopScreens* screens = nullptr;
 };
 
 // The "Settings" window: a toolbar of four tabs (General, Appearance, Editor, Hotkeys) over
 // the selected tab's page, the only page in the window. The window is exactly as tall as the
 // page wants, with its top edge kept: fitted when a tab is chosen (an animated resize, then a
-// short fade-in while on screen) and whenever the page's content changes its size. The last
-// chosen tab is remembered in "preferencesSelectedTab". Main thread only.
+// short fade-in while on screen) and whenever the page's content changes its size. A page
+// taller than its screen's free area less the window's frame gets a window as tall as fits,
+// moved up where its bottom would leave the area, and scrolls inside it. The last chosen tab is
+// remembered in "preferencesSelectedTab". Main thread only.
 class PreferencesWindowController : public QObject {
     Q_OBJECT
 public:
@@ -53,7 +59,8 @@ public:
 
     explicit PreferencesWindowController(PreferencesServices services = {});
     // A window over other pages, for tests of the window itself.
-    PreferencesWindowController(std::vector<Tab> tabs, Clock& clock);
+    PreferencesWindowController(std::vector<Tab> tabs, Clock& clock,
+                                DesktopScreens* screens = nullptr);
     ~PreferencesWindowController() override;
 
     // Not released when closed; the caller shows it.
@@ -64,6 +71,8 @@ public:
     bool isSwitching() const { return m_isSwitching; }
     // The height of the area below the toolbar, which the selected page fills.
     int contentHeight() const;
+    // The box the pages show in; it scrolls a page taller than the window.
+    QScrollArea* scrollBox() const { return m_box; }
 
     void toolbarItemClicked(QAction* item);
 
@@ -77,6 +86,8 @@ private:
     void refreshIcons();
     void select(int index, bool animated);
     std::optional<QRect> frame(int fittingContentHeight) const;
+    std::optional<QRect> availableArea() const;
+    void showScrolling(int pageHeight, bool scrolls);
     void fitWindowToSelectedTab();
     int targetHeight(int index) const;
     void setFrame(const QRect& frame);
@@ -85,7 +96,9 @@ private:
     void tick();
 
     Clock& m_clock;
+    DesktopScreens& m_screens;
     std::unique_ptr<QWidget> m_window;
+    QScrollArea* m_box = nullptr;
     QWidget* m_content = nullptr;
     QToolBar* m_toolbar = nullptr;
     QActionGroup* m_actions = nullptr;

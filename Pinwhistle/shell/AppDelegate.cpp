@@ -314,6 +314,7 @@ void AppDelegate::setupStatusBar() {
     windows.accessibility = m_accessibility;
     windows.sounds = m_services.sounds;
     windows.notifications = &m_notifications;
+    windows.screens = m_services.screens;
     m_secondaryWindows = std::make_unique<SecondaryWindows>(windows);
 }
 

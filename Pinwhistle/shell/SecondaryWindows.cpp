@@ -1,6 +1,9 @@
 #include "shell/SecondaryWindows.h"
 
+#include "platform/gui/AppPalette.h"
+#include "platform/gui/DesktopScreens.h"
 #include "platform/gui/RaisedWindows.h"
+#include "platform/gui/ScreenFit.h"
 #include "platform/gui/SoundPlayer.h"
 #include "settings/AboutMusic.h"
 #include "settings/AboutRetroView.h"
@@ -10,9 +13,9 @@
 #include "store/AppSettings.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QPalette>
-#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -47,15 +50,6 @@ int roundedAwayFromZero(double value) {
     return int(value < 0 ? -std::floor(-value + 0.5) : std::floor(value + 0.5));
 }
 
-// Puts `content` into `window` edge to edge and gives the window the content's size.
-void host(QWidget* window, QWidget* content) {
-    auto* column = new QVBoxLayout(window);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(content);
-    window->setFixedSize(content->sizeHint().expandedTo(content->minimumSizeHint()));
-}
-
 bool isOpen(const QWidget* window) {
     return window && window->isVisible();
 }
@@ -65,7 +59,8 @@ bool isOpen(const QWidget* window) {
 SecondaryWindows::SecondaryWindows(Services services, QObject* parent)
     : QObject(parent)
     , m_services(services)
-    , m_clock(services.clock ? *services.clock : Clock::system()) {}
+    , m_clock(services.clock ? *services.clock : Clock::system())
+    , m_screens(services.screens ? *services.screens : DesktopScreens::system()) {}
 
 SecondaryWindows::~SecondaryWindows() {
     if (m_aboutMusic)
@@ -78,12 +73,36 @@ QPoint SecondaryWindows::centredOrigin(const QSize& size, const QRectF& area) {
     return {x, std::max(y, roundedAwayFromZero(area.y()))};
 }
 
-void SecondaryWindows::place(QWidget* window) {
+QRect SecondaryWindows::placement(const QSize& size, const QMargins& frame, const QRectF& area) {
+    return ScreenFit::keptWithin(QRect(centredOrigin(size, area), size), frame,
+                                 area.toAlignedRect());
+}
+
+void SecondaryWindows::place(QWidget* window) const {
     RaisedWindows::setLevel(window, RaisedWindows::raisedLevel);
     // The content is centred; the window manager's title bar sits above it.
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        window->setGeometry(
-            QRect(centredOrigin(window->size(), screen->availableGeometry()), window->size()));
+    if (const std::optional<ScreenGeometry::Screen> screen = m_screens.primary())
+        window->setGeometry(placement(window->size(), ScreenFit::frameOf(window), screen->visible));
+}
+
+void SecondaryWindows::host(QWidget* window, QWidget* content) const {
+    auto* column = new QVBoxLayout(window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QSize size = content->sizeHint().expandedTo(content->minimumSizeHint());
+    const std::optional<ScreenGeometry::Screen> screen = m_screens.primary();
+    const int tallest = screen ? ScreenFit::tallestClient(screen->visible.toAlignedRect(),
+                                                          ScreenFit::frameOf(window))
+                               : size.height();
+    if (size.height() <= tallest) {
+        column->addWidget(content);
+    } else {
+        QScrollArea* box = ScreenFit::scrollingBox(content);
+        AppPalette::follow(box); // the bar in the sheet's appearance
+        column->addWidget(box);
+        size = QSize(size.width() + box->verticalScrollBar()->sizeHint().width(), tallest);
+    }
+    window->setFixedSize(size);
 }
 
 void SecondaryWindows::activate(QWidget* window) {
@@ -155,6 +174,7 @@ void SecondaryWindows::openPreferences() {
     services.updates = m_services.updates;
     services.accessibility = m_services.accessibility;
     services.clock = &m_clock;
+    services.screens = &m_screens;
     auto controller = std::make_unique<PreferencesWindowController>(services);
     QWidget* window = controller->window();
     if (!window)

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 
+#include <QMargins>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -14,6 +15,7 @@
 
 class AboutMusic;
 class AccessibilityPermission;
+class DesktopScreens;
 class OnboardingWindow;
 class PreferencesWindowController;
 class QWidget;
@@ -23,7 +25,9 @@ class UpdateSession;
 // The app's ordinary windows: the About box, the keyboard-shortcut cheat sheet, Preferences
 // and the first-run onboarding. Each is made on the first request and again after the user
 // closed it; one that is open is only brought forward. All float above normal windows at the
-// raised level, so that an update alert can lower them. Main thread only.
+// raised level, so that an update alert can lower them; each fits on the primary screen's free
+// area with its window manager's frame, a content taller than that scrolling inside it. Main
+// thread only.
 class SecondaryWindows : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +40,7 @@ public:
         UpdateSession* updates = nullptr;                 // none: no update checks from the box
         AccessibilityPermission* accessibility = nullptr; // the platform's answer when none
         NotificationCenter* notifications = nullptr;      // the default centre when none
+        DesktopScreens* screens = nullptr;                // the system's screens when none
     };
 
     explicit SecondaryWindows(Services services, QObject* parent = nullptr);
@@ -66,15 +71,22 @@ public:
     // nearest whole pixel (halves away from zero); never above the area's top, so that a
     // window taller than the screen keeps its title bar on it.
     static QPoint centredOrigin(const QSize& size, const QRectF& area);
+    // Where a client area of `size` goes in `area`: centred, then moved as little as it takes
+    // for its `frame` (the title bar first) to be on the area too.
+    static QRect placement(const QSize& size, const QMargins& frame, const QRectF& area);
 
 private:
     // Centres the window on the primary screen's free area, raises it above normal windows.
-    static void place(QWidget* window);
+    void place(QWidget* window) const;
+    // Puts `content` into `window` edge to edge at the content's size, or as tall as fits on
+    // the primary screen's free area with the content scrolling.
+    void host(QWidget* window, QWidget* content) const;
     static void activate(QWidget* window);
     static void bringForward(QWidget* window);
 
     Services m_services;
     Clock& m_clock;
+    DesktopScreens& m_screens;
 
     std::unique_ptr<QWidget> m_aboutWindow;
     std::unique_ptr<AboutMusic> m_aboutMusic;

@@ -3,6 +3,8 @@
 #include "SettingsTestSupport.h"
 #include "platform/ManualClock.h"
 #include "platform/gui/AccessibilityPermission.h"
+#include "platform/gui/FakeDesktopScreens.h"
+#include "platform/gui/ScreenFit.h"
 #include "settings/GeneralTab.h"
 #include "settings/HotkeysTab.h"
 #include "settings/PreferencesView.h"
@@ -10,9 +12,14 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -50,11 +57,24 @@ std::vector<PreferencesWindowController::Tab> sizedTabs(std::vector<SizedPage*>&
     return tabs;
 }
 
+// One screen whose free area is the whole screen: every tab fits on it.
+std::unique_ptr<FakeDesktopScreens> screenOf(int width, int height) {
+    auto screens = std::make_unique<FakeDesktopScreens>();
+    screens->setScreens({{QRectF(0, 0, width, height), QRectF(0, 0, width, height)}});
+    return screens;
+}
+
+// The window with the window manager's frame around it.
+QRect withFrame(const QWidget* window) {
+    return window->geometry().marginsAdded(ScreenFit::frameOf(window));
+}
+
 class PreferencesWindowTest : public ::testing::Test {
 protected:
     std::unique_ptr<PreferencesWindowController> make(const std::vector<int>& heights) {
         pages.clear();
-        return std::make_unique<PreferencesWindowController>(sizedTabs(pages, heights), clock);
+        return std::make_unique<PreferencesWindowController>(sizedTabs(pages, heights), clock,
+                                                             screens.get());
     }
     static QAction* item(PreferencesWindowController& c, int index) {
         return c.toolbar()->actions().at(index + 1); // after the leading spacer
@@ -78,11 +98,13 @@ protected:
 
     ScopedSettingsFile file;
     ManualClock clock;
+    std::unique_ptr<FakeDesktopScreens> screens = screenOf(1920, 1080);
     std::vector<SizedPage*> pages;
 };
 
 TEST_F(PreferencesWindowTest, TheWindowIsTitledSettingsWithFourTabsIconOverLabel) {
-    PreferencesWindowController controller{PreferencesServices{nullptr, nullptr, &clock}};
+    PreferencesWindowController controller{
+        PreferencesServices{nullptr, nullptr, &clock, screens.get()}};
     QWidget* window = controller.window();
     EXPECT_EQ(window->objectName(), "PinwhistlePreferences");
     EXPECT_EQ(window->windowTitle(), "Settings");
@@ -218,7 +240,8 @@ TEST_F(PreferencesWindowTest, APageWantingNoHeightIsSizedByItsFittingSize) {
 }
 
 TEST_F(PreferencesWindowTest, SnappingOffShrinksTheWindowWithItsTopKept) {
-    PreferencesWindowController controller{PreferencesServices{nullptr, nullptr, &clock}};
+    PreferencesWindowController controller{
+        PreferencesServices{nullptr, nullptr, &clock, screens.get()}};
     QWidget* window = controller.window();
     window->move(200, 120);
     window->show();
@@ -255,6 +278,140 @@ TEST_F(PreferencesWindowTest, EveryRealTabIsFiveHundredSixtyWide) {
         EXPECT_EQ(tab.controller->width(), 560) << tab.label.toStdString();
         EXPECT_GT(tab.controller->idealHeight(), 100) << tab.label.toStdString();
     }
+}
+
+// ---- Screens shorter than a tab ----
+
+struct ScreenCase {
+    const char* name;
+    QSize screen;
+    bool generalFits;
+};
+
+class PreferencesOnAScreenTest : public PreferencesWindowTest,
+                                 public ::testing::WithParamInterface<ScreenCase> {};
+
+// The laptop's screen is shorter than the General tab (767 px under a 55-px toolbar, a 48-px
+// frame allowed for): only that tab scrolls, in a window that fits; every other tab and every
+// tab on the taller screens keeps its exact size.
+TEST_P(PreferencesOnAScreenTest, EachTabIsItsOwnHeightOrAsTallAsFitsAndScrolls) {
+    const ScreenCase& c = GetParam();
+    screens = screenOf(c.screen.width(), c.screen.height());
+    const QRect area(QPoint(0, 0), c.screen);
+    for (int index = 0; index < 4; ++index) {
+        AppSettings::setValue(AppSettings::OtherKey::preferencesSelectedTab, index);
+        PreferencesWindowController controller{
+            PreferencesServices{nullptr, nullptr, &clock, screens.get()}};
+        QWidget* window = controller.window();
+        const PreferencesPage* page = controller.tabs()[size_t(index)].controller;
+        SCOPED_TRACE(controller.tabs()[size_t(index)].label.toStdString());
+        const bool scrolls = index == 0 && !c.generalFits;
+        EXPECT_LE(withFrame(window).height(), area.height());
+        QScrollBar* bar = controller.scrollBox()->verticalScrollBar();
+        if (!scrolls) {
+            EXPECT_EQ(controller.contentHeight(), page->idealHeight());
+            EXPECT_EQ(window->width(), 560);
+            continue;
+        }
+        window->show();
+        settle();
+        EXPECT_TRUE(area.contains(withFrame(window))) << "the title bar too";
+        EXPECT_LT(controller.contentHeight(), page->idealHeight());
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(bar->maximum(), page->idealHeight() - controller.contentHeight());
+        EXPECT_EQ(page->width(), 560) << "the bar beside the page, not over it";
+        EXPECT_EQ(window->width(), 560 + bar->width());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PreferencesOnAScreenTest,
+                         ::testing::Values(ScreenCase{"Laptop1366x768", {1366, 768}, false},
+                                           ScreenCase{"Desktop1440x900", {1440, 900}, true},
+                                           ScreenCase{"Desktop1920x1080", {1920, 1080}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PreferencesWindowTest, TabbingOnAShortScreenScrollsTheStorageRowIntoView) {
+    screens = screenOf(1366, 768);
+    PreferencesWindowController controller{
+        PreferencesServices{nullptr, nullptr, &clock, screens.get()}};
+    QWidget* window = controller.window();
+    window->show();
+    QApplication::setActiveWindow(window);
+    settle();
+    auto* change = findByText<QPushButton>(controller.tabs()[0].controller, "Change...");
+    ASSERT_NE(change, nullptr);
+    QWidget* viewport = controller.scrollBox()->viewport();
+    const auto inView = [&] {
+        const QRect button(change->mapTo(viewport, QPoint()), change->size());
+        return viewport->rect().contains(button);
+    };
+    ASSERT_FALSE(inView()) << "below the fold at first";
+    // The keyboard user tabs through the controls of the page to the folder's button.
+    for (int i = 0; i < 40 && QApplication::focusWidget() != change; ++i)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window,
+                        Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), change);
+    EXPECT_TRUE(inView());
+
+    // Focus moved to it otherwise (a click elsewhere, a screen reader) brings it into view too.
+    controller.scrollBox()->verticalScrollBar()->setValue(0);
+    window->setFocus();
+    ASSERT_FALSE(inView());
+    change->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(inView());
+}
+
+TEST_F(PreferencesWindowTest, ASwitchToATabTallerThanTheScreenAnimatesToTheTallestThatFits) {
+    screens = screenOf(1366, 768);
+    auto controller = make({200, 1500, 300, 100});
+    QWidget* window = controller->window();
+    window->move(300, 100);
+    window->show();
+    settle();
+    item(*controller, 1)->trigger();
+    const QList<int> heights = runAnimations(*controller);
+    ASSERT_GT(heights.size(), 4) << "through intermediate heights";
+    for (int i = 1; i < heights.size(); ++i)
+        EXPECT_GE(heights[i], heights[i - 1]);
+    const QMargins frame = ScreenFit::frameOf(window);
+    EXPECT_EQ(window->height(), 768 - frame.top() - frame.bottom()) << "as tall as fits";
+    EXPECT_EQ(withFrame(window).top(), 0) << "moved up: at the top kept its bottom would leave";
+    EXPECT_EQ(window->x(), 300);
+    QScrollBar* bar = controller->scrollBox()->verticalScrollBar();
+    EXPECT_EQ(bar->maximum(), 1500 - controller->contentHeight());
+    EXPECT_EQ(pages[1]->geometry().height(), 1500);
+
+    // Scrolled down, then back to a tab that fits: its own size, no bar, from its top.
+    bar->setValue(bar->maximum());
+    item(*controller, 2)->trigger();
+    runAnimations(*controller);
+    EXPECT_EQ(controller->contentHeight(), 300);
+    EXPECT_EQ(window->width(), 560);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(pages[2]->mapTo(window, QPoint()).y(), controller->toolbar()->height());
+}
+
+TEST_F(PreferencesWindowTest, AWindowGrowingPastTheBottomOfTheScreenMovesUpJustEnough) {
+    screens = screenOf(1440, 900);
+    auto controller = make({200, 400, 300, 100});
+    QWidget* window = controller->window();
+    window->move(100, 600);
+    window->show();
+    settle();
+    const QMargins frame = ScreenFit::frameOf(window);
+    item(*controller, 1)->trigger();
+    runAnimations(*controller);
+    EXPECT_EQ(controller->contentHeight(), 400);
+    EXPECT_EQ(withFrame(window).bottom(), 899);
+    EXPECT_EQ(window->x(), 100);
+
+    // Shrinking keeps the top where it is now.
+    const int top = window->y();
+    item(*controller, 3)->trigger();
+    runAnimations(*controller);
+    EXPECT_EQ(window->y(), top);
+    EXPECT_EQ(controller->contentHeight(), 100);
+    EXPECT_GT(frame.top(), 0);
 }
 
 } // namespace

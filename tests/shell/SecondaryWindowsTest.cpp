@@ -2,18 +2,22 @@
 
 #include "platform/ManualClock.h"
 #include "platform/NotificationCenter.h"
+#include "platform/gui/FakeDesktopScreens.h"
 #include "platform/gui/FakeSoundPlayer.h"
 #include "platform/gui/RaisedWindows.h"
+#include "platform/gui/ScreenFit.h"
 #include "settings/AboutMusic.h"
 #include "settings/OnboardingWindow.h"
 #include "settings/PreferencesWindowController.h"
+#include "settings/ShortcutsCheatSheet.h"
 #include "store/AppSettings.h"
 #include "support/TestEnvironment.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpontaneKeyEvent>
 #include <QWidget>
 #include <QWindow>
@@ -38,19 +42,24 @@ protected:
         services.clock = &clock;
         services.sounds = &sounds;
         services.notifications = &notifications;
+        services.screens = &screens;
         windows = std::make_unique<SecondaryWindows>(services);
         return *windows;
     }
 
-    static QPoint expectedOrigin(const QWidget* window) {
-        return SecondaryWindows::centredOrigin(
-            window->size(), QGuiApplication::primaryScreen()->availableGeometry());
+    QPoint expectedOrigin(const QWidget* window) const {
+        return SecondaryWindows::centredOrigin(window->size(), screens.primary()->visible);
+    }
+    // One screen of that size without panels.
+    void useScreen(int width, int height) {
+        screens.setScreens({{QRectF(0, 0, width, height), QRectF(0, 0, width, height)}});
     }
 
     ScopedSettingsFile settings;
     ManualClock clock{QDateTime(QDate(2026, 3, 14), QTime(9, 5, 42))};
     FakeSoundPlayer sounds;
     NotificationCenter notifications;
+    FakeDesktopScreens screens; // 1440 × 900 under a 25-pixel panel
     std::unique_ptr<SecondaryWindows> windows;
 };
 
@@ -83,6 +92,46 @@ INSTANTIATE_TEST_SUITE_P(
         CentringCase{"BelowATopPanel", {560, 400}, {0, 28, 1440, 872}, {440, 264}},
         // The cheat sheet on a short screen: its top stays on the screen.
         CentringCase{"TallerThanTheArea", {700, 1007}, {0, 28, 1440, 872}, {370, 28}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PlacementCase {
+    const char* name;
+    QSize size;
+    QMargins frame;
+    QRectF area;
+    QPoint origin;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PlacementTest : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PlacementTest, CentresTheClientAndKeepsTheWholeFrameOnTheArea) {
+    const PlacementCase& c = GetParam();
+    EXPECT_EQ(SecondaryWindows::placement(c.size, c.frame, c.area), QRect(c.origin, c.size));
+}
+
+// A window manager with a taller title bar than the least one allowed for.
+const QMargins tall{4, 45, 4, 4};
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, PlacementTest,
+    ::testing::Values(
+        // Its title bar fits above it: centred as ever.
+        PlacementCase{
+            "FitsCentred", {560, 700}, ScreenFit::assumedFrame, {0, 0, 1440, 900}, {440, 100}},
+        // Centred at y 36, the title bar would leave the screen: 40 keeps it on.
+        PlacementCase{"TitleBarKeptOnTheScreen",
+                      {680, 1007},
+                      ScreenFit::assumedFrame,
+                      {0, 0, 1920, 1080},
+                      {620, 40}},
+        // Centred at y 64, the title bar would cover the panel: 73 keeps it below.
+        PlacementCase{"TitleBarBelowATopPanel", {700, 800}, tall, {0, 28, 1440, 872}, {370, 73}},
+        // Taller than the area: the title bar stays on it.
+        PlacementCase{"TallerThanTheArea", {700, 1007}, tall, {0, 28, 1440, 872}, {370, 73}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SecondaryWindowsTest, OneAboutBoxRaisedCentredWithItsMusicUntilItCloses) {
@@ -126,6 +175,7 @@ TEST_F(SecondaryWindowsTest, AMutedAboutBoxStaysSilent) {
 }
 
 TEST_F(SecondaryWindowsTest, TheCheatSheetAndPreferencesAreKeptWhileOpenAndBuiltAgainOnceClosed) {
+    useScreen(1920, 1200); // where both fit, title bars and all
     SecondaryWindows& shell = make();
     struct Window {
         const char* name;
@@ -185,6 +235,47 @@ TEST_F(SecondaryWindowsTest, OnboardingShowsUntilCompletedAndCompletesOnce) {
     later.showOnboardingIfNeeded([&] { ++completions; });
     EXPECT_EQ(later.onboardingWindow(), nullptr);
     EXPECT_EQ(completions, 1);
+}
+
+TEST_F(SecondaryWindowsTest, OnA1080ScreenTheCheatSheetKeepsItsSizeWithItsTitleBarOnScreen) {
+    useScreen(1920, 1080);
+    SecondaryWindows& shell = make();
+    shell.showCheatSheet();
+    QWidget* window = shell.cheatSheetWindow();
+    ASSERT_NE(window, nullptr);
+    const ShortcutsCheatSheet sheet;
+    EXPECT_EQ(window->size(), sheet.sizeHint());
+    EXPECT_EQ(window->findChild<QScrollArea*>(), nullptr);
+    // Centred it would leave 36 px above it, less than a title bar may take.
+    EXPECT_EQ(window->geometry().topLeft(),
+              QPoint(expectedOrigin(window).x(), ScreenFit::assumedFrame.top()));
+}
+
+TEST_F(SecondaryWindowsTest, OnALaptopScreenTheCheatSheetAndPreferencesFitAndScroll) {
+    useScreen(1366, 768);
+    const QRect area(0, 0, 1366, 768);
+    SecondaryWindows& shell = make();
+    const auto withFrame = [](const QWidget* window) {
+        return window->geometry().marginsAdded(ScreenFit::frameOf(window));
+    };
+
+    shell.showCheatSheet();
+    QWidget* sheetWindow = shell.cheatSheetWindow();
+    ASSERT_NE(sheetWindow, nullptr);
+    EXPECT_TRUE(area.contains(withFrame(sheetWindow))) << "the title bar too";
+    auto* box = sheetWindow->findChild<QScrollArea*>();
+    ASSERT_NE(box, nullptr);
+    auto* sheet = qobject_cast<ShortcutsCheatSheet*>(box->widget());
+    ASSERT_NE(sheet, nullptr);
+    // Every card can be scrolled to, the whole sheet beside the bar.
+    EXPECT_EQ(box->verticalScrollBar()->maximum(), sheet->height() - box->viewport()->height());
+    EXPECT_EQ(box->viewport()->width(), sheet->width());
+    EXPECT_EQ(sheetWindow->geometry().x(), expectedOrigin(sheetWindow).x());
+
+    shell.openPreferences();
+    QWidget* preferences = shell.preferencesController()->window();
+    EXPECT_TRUE(area.contains(withFrame(preferences))) << "the title bar too";
+    EXPECT_GT(shell.preferencesController()->scrollBox()->verticalScrollBar()->maximum(), 0);
 }
 
 } // namespace
