@@ -1,6 +1,8 @@
 // The app's own ordinary windows in the real app: About from the tray, the cheat sheet,
-// Preferences from a URL. Each is one window above normal ones, centred on whole pixels; asked
-// again while open it comes forward and leaves the keyboard where it is; built anew it takes it.
+// Preferences from a URL. Each is one window above normal ones, centred on whole pixels with its
+// frame on the screen (the 1280 × 800 screen is shorter than Settings and the cheat sheet, which
+// scroll); asked again while open it comes forward and leaves the keyboard where it is; built
+// anew it takes it.
 #include "ShellAppTest.h"
 #include "TrayDriving.h"
 
@@ -36,22 +38,58 @@ protected:
     bool isAbove(quint32 id) const {
         return xpropState(id).contains(QLatin1String("_NET_WM_STATE_ABOVE"));
     }
-    // Where a client of this size is centred in the work area, on whole pixels.
-    QPoint centredClientOrigin(const QSize& size) const {
+    // The window manager's work area.
+    QRect workArea() const {
         const std::vector<quint32> area =
             probe.property(probe.root(), "_NET_WORKAREA", probe.atom("CARDINAL"));
         EXPECT_GE(area.size(), 4u);
         if (area.size() < 4)
             return {};
-        const auto round = [](double v) { return int(std::floor(v + 0.5)); };
-        return {round(int(area[0]) + (int(area[2]) - size.width()) / 2.0),
-                std::max(int(area[1]), round(int(area[1]) + (int(area[3]) - size.height()) / 2.0))};
+        return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
     }
+    // The client with the window manager's frame around it, once the frame is there.
+    QRect framed(quint32 id) const {
+        std::vector<quint32> extents;
+        TestEnvironment::waitUntil(
+            [&] {
+                extents = probe.property(id, "_NET_FRAME_EXTENTS");
+                return extents.size() == 4;
+            },
+            5s);
+        EXPECT_EQ(extents.size(), 4u);
+        if (extents.size() != 4)
+            return {};
+        // Left, right, top, bottom.
+        return probe.geometry(id).marginsAdded(
+            QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3])));
+    }
+    // Centred in the work area on whole pixels, its frame on the area: a client that leaves
+    // less room above it than a title bar may take (40 px) is lowered to that room. One as tall
+    // as fits (Settings grows to fit the frame the window manager drew, once it is known) is
+    // only kept on the area.
     void expectRaisedAndCentred(quint32 id) {
         EXPECT_TRUE(TestEnvironment::waitUntil([&] { return isAbove(id); }, 5s))
             << xpropState(id).toStdString();
-        const QRect client = probe.geometry(id);
-        EXPECT_EQ(client.topLeft(), centredClientOrigin(client.size()));
+        const QRect area = workArea();
+        QRect client;
+        QRect frame;
+        QPoint centred;
+        const auto round = [](double v) { return int(std::floor(v + 0.5)); };
+        // Settings may still be growing to the frame drawn around it.
+        EXPECT_TRUE(TestEnvironment::waitUntil(
+            [&] {
+                client = probe.geometry(id);
+                frame = framed(id);
+                centred = QPoint(round(area.x() + (area.width() - client.width()) / 2.0),
+                                 round(area.y() + (area.height() - client.height()) / 2.0));
+                const bool fits = client.height() + 40 + 8 <= area.height();
+                return client.x() == centred.x() && area.contains(frame) &&
+                       (!fits || client.y() == std::max(centred.y(), area.y() + 40));
+            },
+            5s))
+            << "client " << client.x() << "," << client.y() << " " << client.width() << "x"
+            << client.height() << ", frame top " << frame.top() << ", centred at " << centred.x()
+            << "," << centred.y();
     }
 };
 
