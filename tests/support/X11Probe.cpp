@@ -130,6 +130,15 @@ QRect X11Probe::geometry(quint32 window) const {
     return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
 }
 
+std::optional<QRect> X11Probe::framedGeometry(quint32 window) const {
+    const std::vector<quint32> extents = property(window, "_NET_FRAME_EXTENTS");
+    if (extents.size() != 4)
+        return std::nullopt;
+    // Left, right, top, bottom.
+    return geometry(window).marginsAdded(
+        QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3])));
+}
+
 bool X11Probe::isViewable(quint32 window) const {
     Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr));

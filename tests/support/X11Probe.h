@@ -42,6 +42,9 @@ public:
     // The window's ancestor right below the root (its frame), the window itself without one.
     quint32 topLevelOf(quint32 window) const;
     QRect geometry(quint32 window) const; // in root coordinates
+    // The window with the frame its _NET_FRAME_EXTENTS give around it; none until the window
+    // manager has set them.
+    std::optional<QRect> framedGeometry(quint32 window) const;
     bool isViewable(quint32 window) const;
     bool isOverrideRedirect(quint32 window) const;
     QList<QRect> boundingShape(quint32 window) const;

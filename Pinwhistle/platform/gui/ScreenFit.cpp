@@ -1,7 +1,6 @@
 #include "platform/gui/ScreenFit.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
 #include <QWindow>

@@ -47,22 +47,6 @@ protected:
             return {};
         return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
     }
-    // The client with the window manager's frame around it, once the frame is there.
-    QRect framed(quint32 id) const {
-        std::vector<quint32> extents;
-        TestEnvironment::waitUntil(
-            [&] {
-                extents = probe.property(id, "_NET_FRAME_EXTENTS");
-                return extents.size() == 4;
-            },
-            5s);
-        EXPECT_EQ(extents.size(), 4u);
-        if (extents.size() != 4)
-            return {};
-        // Left, right, top, bottom.
-        return probe.geometry(id).marginsAdded(
-            QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3])));
-    }
     // Centred in the work area on whole pixels, its frame on the area: a client that leaves
     // less room above it than a title bar may take (40 px) is lowered to that room. One as tall
     // as fits (Settings grows to fit the frame the window manager drew, once it is known) is
@@ -79,7 +63,7 @@ protected:
         EXPECT_TRUE(TestEnvironment::waitUntil(
             [&] {
                 client = probe.geometry(id);
-                frame = framed(id);
+                frame = probe.framedGeometry(id).value_or(QRect());
                 centred = QPoint(round(area.x() + (area.width() - client.width()) / 2.0),
                                  round(area.y() + (area.height() - client.height()) / 2.0));
                 const bool fits = client.height() + 40 + 8 <= area.height();

@@ -43,18 +43,9 @@ protected:
     }
     // The client with the window manager's frame around it, once the frame is there.
     std::optional<QRect> framed(quint32 id) const {
-        std::vector<quint32> extents;
-        TestEnvironment::waitUntil(
-            [&] {
-                extents = probe->property(id, "_NET_FRAME_EXTENTS");
-                return extents.size() == 4;
-            },
-            5s);
-        if (extents.size() != 4)
-            return std::nullopt;
-        // Left, right, top, bottom.
-        return probe->geometry(id).marginsAdded(
-            QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3])));
+        std::optional<QRect> frame;
+        TestEnvironment::waitUntil([&] { return bool(frame = probe->framedGeometry(id)); }, 5s);
+        return frame;
     }
 
     std::unique_ptr<PrivateDisplay> display;
