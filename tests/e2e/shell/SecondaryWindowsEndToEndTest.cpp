@@ -48,9 +48,8 @@ protected:
         return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
     }
     // Centred in the work area on whole pixels, its frame on the area: a client that leaves
-    // less room above it than a title bar may take (40 px) is lowered to that room. One as tall
-    // as fits (Settings grows to fit the frame the window manager drew, once it is known) is
-    // only kept on the area.
+    // less room above it than a title bar may take (40 px) is lowered to that room (Settings
+    // and the cheat sheet, taller than this screen, are as tall as fits below it).
     void expectRaisedAndCentred(quint32 id) {
         EXPECT_TRUE(TestEnvironment::waitUntil([&] { return isAbove(id); }, 5s))
             << xpropState(id).toStdString();
@@ -59,16 +58,15 @@ protected:
         QRect frame;
         QPoint centred;
         const auto round = [](double v) { return int(std::floor(v + 0.5)); };
-        // Settings may still be growing to the frame drawn around it.
+        // The window manager may not have framed it yet.
         EXPECT_TRUE(TestEnvironment::waitUntil(
             [&] {
                 client = probe.geometry(id);
                 frame = probe.framedGeometry(id).value_or(QRect());
                 centred = QPoint(round(area.x() + (area.width() - client.width()) / 2.0),
                                  round(area.y() + (area.height() - client.height()) / 2.0));
-                const bool fits = client.height() + 40 + 8 <= area.height();
                 return client.x() == centred.x() && area.contains(frame) &&
-                       (!fits || client.y() == std::max(centred.y(), area.y() + 40));
+                       client.y() == std::max(centred.y(), area.y() + 40);
             },
             5s))
             << "client " << client.x() << "," << client.y() << " " << client.width() << "x"
