@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Its title bar fits above it: centred as ever.
         PlacementCase{
             "FitsCentred", {560, 700}, ScreenFit::assumedFrame, {0, 0, 1440, 900}, {440, 100}},
-        // Centred at y 36, the title bar would leave the screen: 40 keeps it on.
+        // Centred at y 37, the title bar would leave the screen: 40 keeps it on.
         PlacementCase{"TitleBarKeptOnTheScreen",
                       {680, 1007},
                       ScreenFit::assumedFrame,
@@ -246,7 +246,7 @@ TEST_F(SecondaryWindowsTest, OnA1080ScreenTheCheatSheetKeepsItsSizeWithItsTitleB
     const ShortcutsCheatSheet sheet;
     EXPECT_EQ(window->size(), sheet.sizeHint());
     EXPECT_EQ(window->findChild<QScrollArea*>(), nullptr);
-    // Centred it would leave 36 px above it, less than a title bar may take.
+    // Centred it would leave 37 px above it, less than a title bar may take.
     EXPECT_EQ(window->geometry().topLeft(),
               QPoint(expectedOrigin(window).x(), ScreenFit::assumedFrame.top()));
 }
