@@ -334,14 +334,22 @@ std::optional<Note> VaultManager::rescueNote(const Note& note,
         }
     }
     const QString stem = QFileInfo(note.filename).completeBaseName();
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::optional<Note> written = createUnderFreeName([&] {
         const IsTaken taken = isTaken();
-        const Note toWrite =
-            note.with(taken(note.filename) ? newNoteFilename(stem, taken).filename : note.filename);
-        switch (save(toWrite, {.placement = Placement::createNew})) {
+        return note.with(taken(note.filename) ? newNoteFilename(stem, taken).filename
+                                              : note.filename);
+    });
+    if (written)
+        log(QStringLiteral("Unsaved %1 written as %2").arg(note.filename, written->filename));
+    return written;
+}
+
+std::optional<Note> VaultManager::createUnderFreeName(const std::function<Note()>& candidate) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const Note note = candidate();
+        switch (save(note, {.placement = Placement::createNew})) {
         case SaveOutcome::saved:
-            log(QStringLiteral("Unsaved %1 written as %2").arg(note.filename, toWrite.filename));
-            return toWrite;
+            return note;
         case SaveOutcome::nameTaken:
             continue; // a file took the name after it was chosen
         case SaveOutcome::refused:
@@ -558,10 +566,10 @@ std::optional<Note> VaultManager::makeNote(const QString& title, const QString& 
     const NoteColor noteColor = color ? *color
                                       : NoteColor::fromRawValue(AppSettings::defaultNoteColorName())
                                             .value_or(NoteColor::yellow);
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::optional<Note> created = createUnderFreeName([&] {
         const NewNoteName name = newNoteFilename(title, isTaken());
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        const Note note = Note::make({
+        return Note::make({
             .filename = name.filename,
             .title = name.title,
             .content = content.isEmpty() ? QStringLiteral("# ") + name.title + u'\n' : content,
@@ -574,18 +582,10 @@ std::optional<Note> VaultManager::makeNote(const QString& title, const QString& 
             .opacity = AppSettings::defaultNoteOpacity(),
             .showOnAllSpaces = false,
         });
-        switch (save(note, {.placement = Placement::createNew})) {
-        case SaveOutcome::saved:
-            ++m_reloadGeneration;
-            return note;
-        case SaveOutcome::nameTaken:
-            continue; // a file took the name after it was chosen
-        case SaveOutcome::refused:
-        case SaveOutcome::failed:
-            return std::nullopt;
-        }
-    }
-    return std::nullopt;
+    });
+    if (created)
+        ++m_reloadGeneration;
+    return created;
 }
 
 std::optional<Note> VaultManager::duplicateNote(const Note& source) {

@@ -239,6 +239,9 @@ private:
 
     void recordOwnWrite(const QString& filename, const FileStamp& stamp);
     SaveOutcome save(const Note& note, const SaveOptions& options);
+    // Writes the note `candidate` gives as a new file, asking again while its name turns out
+    // to be taken.
+    std::optional<Note> createUnderFreeName(const std::function<Note()>& candidate);
     std::optional<Note> makeNote(const QString& title, const QString& content,
                                  std::optional<NoteColor> color);
     UnseenEdit mergeUnseenExternalEdit(const Note& live, const QString& path,

@@ -55,6 +55,14 @@ protected:
         return lines;
     }
 
+    bool onAnotherFileSystem(const QTemporaryDir& other) const {
+        struct stat here {};
+        struct stat there {};
+        return other.isValid() && ::stat(QFile::encodeName(m_dir.path()).constData(), &here) == 0 &&
+               ::stat(QFile::encodeName(other.path()).constData(), &there) == 0 &&
+               here.st_dev != there.st_dev;
+    }
+
     QTemporaryDir m_dir;
     const QString m_mark = QStringLiteral("vault move test %1").arg(quintptr(this));
 };
@@ -209,11 +217,7 @@ TEST_F(VaultMoveTest, AFolderThatCannotBeListedMovesAndRemovesNothing) {
 
 TEST_F(VaultMoveTest, AcrossFileSystemsFilesAreCopiedWithTheirDatesAndLinksStay) {
     QTemporaryDir other(QStringLiteral("/dev/shm/pinwhistle-move-XXXXXX"));
-    struct stat here {};
-    struct stat there {};
-    if (!other.isValid() || ::stat(QFile::encodeName(m_dir.path()).constData(), &here) != 0 ||
-        ::stat(QFile::encodeName(other.path()).constData(), &there) != 0 ||
-        here.st_dev == there.st_dev)
+    if (!onAnotherFileSystem(other))
         GTEST_SKIP() << "no second file system here";
     put(oldPath(), "a.md", "a");
     const QString source = oldPath() + "/a.md";
@@ -255,11 +259,7 @@ bool setImmutable(const QString& path, bool on) {
 
 TEST_F(VaultMoveTest, ACopiedFileWhoseOriginalCannotGoIsCountedAndLogged) {
     QTemporaryDir other(QStringLiteral("/dev/shm/pinwhistle-move-XXXXXX"));
-    struct stat here {};
-    struct stat there {};
-    if (!other.isValid() || ::stat(QFile::encodeName(m_dir.path()).constData(), &here) != 0 ||
-        ::stat(QFile::encodeName(other.path()).constData(), &there) != 0 ||
-        here.st_dev == there.st_dev)
+    if (!onAnotherFileSystem(other))
         GTEST_SKIP() << "no second file system here";
     put(oldPath(), "a.md", "a");
     put(oldPath(), "b.md", "b");
