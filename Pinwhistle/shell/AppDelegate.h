@@ -314,6 +314,9 @@ private:
     std::unique_ptr<TriggerWidget> m_triggerWidget;
 
     std::optional<QDateTime> m_lastSaveFailureAlertAt;
+    // While Quit writes the notes of a removed folder into it again: their failed saves are
+    // about to be mended, so no alert says they failed.
+    bool m_rescuingAtQuit = false;
     QStringList m_activeAlarmNoteIds; // in order of arrival, no repeats
     int m_alarmCycleIndex = 0;
     std::vector<NotificationCenter::Token> m_observers;

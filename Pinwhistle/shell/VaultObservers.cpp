@@ -98,20 +98,24 @@ void AppDelegate::vaultPathChanged(const QVariantMap& userInfo) {
 void AppDelegate::closeAllWindowsForQuit() {
     if (!m_stickyWindowManager)
         return;
-    const QList<Note> unsaved = m_stickyWindowManager->closeAllWindows(true);
-    if (unsaved.isEmpty() || !m_vaultManager || !m_vaultManager->currentVault())
-        return;
     // Only a folder that is gone is made again; a save that failed in a folder that is there
     // would fail again.
-    const QString folder = m_vaultManager->currentVault()->path;
-    if (FileSystem::itemExists(folder))
+    const std::optional<QString> folder =
+        m_vaultManager && m_vaultManager->currentVault()
+            ? std::optional(m_vaultManager->currentVault()->path)
+            : std::nullopt;
+    const bool folderGone = folder && !FileSystem::itemExists(*folder);
+    m_rescuingAtQuit = folderGone;
+    const QList<Note> unsaved = m_stickyWindowManager->closeAllWindows(true);
+    m_rescuingAtQuit = false;
+    if (unsaved.isEmpty() || !folderGone)
         return;
-    if (const FileResult made = FileSystem::makeFolder(folder); !made.ok) {
+    if (const FileResult made = FileSystem::makeFolder(*folder); !made.ok) {
         logSave(made.error + QStringLiteral("; %1 unsaved note(s) lost").arg(unsaved.size()));
         return;
     }
     logSave(QStringLiteral("Made the removed notes folder %1 again for %2 unsaved note(s)")
-                .arg(folder)
+                .arg(*folder)
                 .arg(unsaved.size()));
     rescueUnsavedNotes(unsaved);
 }
@@ -132,6 +136,8 @@ void AppDelegate::rescueUnsavedNotes(const QList<Note>& unsaved,
 }
 
 void AppDelegate::saveFailed(const QVariantMap& userInfo) {
+    if (m_rescuingAtQuit)
+        return;
     const QDateTime now = m_clock.now();
     if (m_lastSaveFailureAlertAt && m_lastSaveFailureAlertAt->msecsTo(now) < 60'000)
         return;

@@ -166,13 +166,19 @@ TEST_F(UnsavedAfterTheFolderVanishedTest, AnotherFolderTakesTheTextAndShowsItsWi
     }
 }
 
-TEST_F(UnsavedAfterTheFolderVanishedTest, QuitMakesTheFolderAgainForTheText) {
+TEST_F(UnsavedAfterTheFolderVanishedTest, QuitMakesTheFolderAgainForTheTextWithoutAnAlert) {
     AppDelegate& delegate = startWithTextOnlyInTheWindow();
+    // The store reports to the process's centre; the delegate here listens to the test's.
+    const NotificationCenter::Token relay = NotificationCenter::defaultCenter().addObserver(
+        NotificationName::VaultSaveFailed, QString(), [this](const Notification& failed) {
+            notifications.post(failed.name, failed.object, failed.userInfo);
+        });
     delegate.applicationWillTerminate();
     EXPECT_EQ(noteFiles(), QStringList{"Plan.md"});
     const QByteArray written = TestFiles::bytesOf(pathOf("Plan.md"));
     EXPECT_TRUE(written.contains(typed.toUtf8())) << written.toStdString();
     EXPECT_TRUE(written.contains("open: true")) << "it opens at the next start";
+    EXPECT_TRUE(alerts.empty()) << "no alert for a failure the quit mends";
 }
 
 TEST_F(UnsavedAfterTheFolderVanishedTest, AQuitThatSavesEverythingMakesNoFolder) {
