@@ -105,7 +105,8 @@ TEST_F(NoteShortcutsTest, CapsLockOrTheOpenPaletteStopsThem) {
     keys({QStringLiteral("Caps_Lock"), QStringLiteral("ctrl+n"), QStringLiteral("Caps_Lock")});
     // The palette has keys of its own.
     keys({QStringLiteral("alt+space")});
-    ASSERT_FALSE(display->waitForWindow(QStringLiteral("^Command palette$")).isEmpty());
+    ASSERT_FALSE(display->waitForWindow(QStringLiteral("^Command palette$")).isEmpty())
+        << app.log().toStdString();
     keys({QStringLiteral("ctrl+n"), QStringLiteral("Escape")});
     ASSERT_TRUE(TestEnvironment::waitUntil(
         [&] { return !isShown(QStringLiteral("^Command palette$")); }, 10s));

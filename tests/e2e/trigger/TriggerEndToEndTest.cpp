@@ -250,7 +250,7 @@ TEST_F(TriggerEndToEndTest, ADragStoresTheOriginAndTheNextStartPutsItThere) {
     ASSERT_TRUE(waitFor([&] {
         return setting(QStringLiteral("triggerX")).isValid() &&
                setting(QStringLiteral("triggerY")).isValid();
-    }));
+    })) << app->log().toStdString();
     EXPECT_EQ(setting(QStringLiteral("triggerX")).toDouble(), 864);
     EXPECT_EQ(setting(QStringLiteral("triggerY")).toDouble(), 900 - 320 - 28) << "y up";
 
