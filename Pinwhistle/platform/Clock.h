@@ -48,6 +48,14 @@ public:
     virtual std::unique_ptr<Timer> makeTimer(std::function<void()> action, bool repeating,
                                              Precision precision = Precision::Coarse) = 0;
 
+    // Keeps `thing` until a later turn and destroys it there (or with `context`): for what
+    // must not be destroyed inside its own call, a timer in its tick, a tween in its completion.
+    template <typename T>
+    void releaseLater(QObject* context, T thing) {
+        auto kept = std::make_shared<T>(std::move(thing));
+        singleShot(context, Milliseconds(0), [kept] {});
+    }
+
     // The real clock, backed by QTimer and the system clocks.
     static Clock& system();
 

@@ -28,8 +28,7 @@ void ClockTween::endTimer() {
     if (!m_timer)
         return;
     m_timer->stop();
-    std::shared_ptr<Clock::Timer> released(std::move(m_timer));
-    m_clock.singleShot(QCoreApplication::instance(), Clock::Milliseconds(0), [released] {});
+    m_clock.releaseLater(QCoreApplication::instance(), std::move(m_timer));
 }
 
 void ClockTween::tick() {

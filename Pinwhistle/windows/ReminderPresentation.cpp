@@ -262,9 +262,9 @@ void ReminderPresentation::flashFocus(const QString& id) {
         if (it->second.halo)
             it->second.halo->hide();
         // Released on a later turn: this may run inside the follow timer's own turn.
-        std::shared_ptr<Flash> done = std::make_shared<Flash>(std::move(it->second));
+        Flash done = std::move(it->second);
         m_flashes.erase(it);
-        m_manager.clock().singleShot(this, Clock::Milliseconds(0), [done] {});
+        m_manager.clock().releaseLater(this, std::move(done));
     });
 }
 
@@ -295,9 +295,9 @@ void ReminderPresentation::tapBounce(StickyPanel& panel) {
             if (it == m_bounceTimers.end())
                 return;
             it->second->stop();
-            std::shared_ptr<Clock::Timer> done(std::move(it->second));
+            std::unique_ptr<Clock::Timer> done = std::move(it->second);
             m_bounceTimers.erase(it);
-            m_manager.clock().singleShot(this, Clock::Milliseconds(0), [done] {});
+            m_manager.clock().releaseLater(this, std::move(done));
         },
         true, Clock::Precision::Precise);
     timer->start(followInterval);

@@ -384,10 +384,9 @@ void StickyPanel::settle(const std::vector<std::pair<StickyPanel*, QPointF>>& ta
                 const std::function<void()> completion = std::move(*done);
                 if (self) {
                     // Released on a later turn: this runs inside one of them.
-                    auto finished = std::make_shared<std::vector<std::unique_ptr<FrameTween>>>(
-                        std::move(self->m_settleTweens));
+                    auto finished = std::move(self->m_settleTweens);
                     self->m_settleTweens.clear();
-                    self->m_clock->singleShot(self, Clock::Milliseconds(0), [finished] {});
+                    self->m_clock->releaseLater(self, std::move(finished));
                 }
                 if (completion)
                     completion();
