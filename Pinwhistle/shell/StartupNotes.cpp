@@ -86,10 +86,10 @@ std::optional<Note> StartupNotes::make(const Kind& kind, const QPointF& centre) 
     VaultManager* store = m_services.store ? m_services.store() : nullptr;
     if (!store)
         return std::nullopt;
-    std::optional<Note> note = store->createNote(kind.title, kind.body);
+    // Made in its colour; the frame, which a new file has not, is the one more write.
+    std::optional<Note> note = store->createNote(kind.title, kind.body, kind.color);
     if (!note)
         return std::nullopt;
-    note->color = kind.color;
     note->position = NotePoint{centre.x() + kind.offset.x(), centre.y() + kind.offset.y()};
     note->size = NoteSize{kind.size.width(), kind.size.height()};
     store->saveNote(*note);
